@@ -1,0 +1,59 @@
+// Exports: drives and tables of contents.
+#include "vlr_dll.h"
+
+#include "disc/drive_access.h"
+#include "disc/toc_reader.h"
+#include "frame/export_guard.h"
+
+extern "C" {
+
+VLR_API int32_t VLRCALL VLRDLL_GetCDROMs(char* letters)
+{
+    if (!letters)
+        return 0;
+    return vlr::guarded(0, [&] {
+        I_TAVIKROM* object = nullptr;
+        if (!TVK_CreateInstance(&object) || !object)
+            return 0;
+        const int32_t count = object->Init() ? object->EnumCDROMs(reinterpret_cast<uint8_t*>(letters)) : 0;
+        TVK_DeleteInstance(object);
+        return count;
+    });
+}
+
+VLR_API DiscToc* VLRCALL VLRDLL_GetTOC(DriveLetter drive)
+{
+    return vlr::guarded<DiscToc*>(nullptr, [&] { return vlr::readToc(drive).release(); });
+}
+
+VLR_API void VLRCALL VLRDLL_FreeTOC(DiscToc* toc)
+{
+    vlr::FreeDiscToc(toc);
+}
+
+VLR_API uint32_t VLRCALL VLRDLL_TOC_GetFirstTrack(DiscToc* toc)
+{
+    return vlr::firstTrack(toc);
+}
+
+VLR_API uint32_t VLRCALL VLRDLL_TOC_GetLastTrack(DiscToc* toc)
+{
+    return vlr::lastTrack(toc);
+}
+
+VLR_API int32_t VLRCALL VLRDLL_TOC_GetTrackInfo(DiscToc* toc, uint32_t track, TrackInfo* out)
+{
+    if (!out)
+        return 0;
+    return vlr::trackInfo(toc, track, *out) ? 1 : 0;
+}
+
+VLR_API int32_t VLRCALL IsAudioCD(DriveLetter drive)
+{
+    return vlr::guarded(0, [&] {
+        auto toc = vlr::readToc(drive);
+        return toc && vlr::hasAudioTrack(toc.get()) ? 1 : 0;
+    });
+}
+
+} // extern "C"

@@ -1,0 +1,144 @@
+/* VLR_DLL: the Vellora engine. Disc access, ripping, MP3 encoding, file conversion,
+ * CDDB titles, the new-version check and the CD track player, behind flat C exports.
+ *
+ * Results: 1 (or a nonzero handle or count) for success, 0 or null for failure or cancel.
+ * No exception crosses this interface. Texts are 8-bit and zero-terminated. */
+#ifndef VLR_DLL_H
+#define VLR_DLL_H
+
+#include <stdint.h>
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define VLRCALL __stdcall
+#else
+#define VLRCALL
+#endif
+
+#if defined(_WIN32)
+#if defined(VLR_DLL_BUILD)
+#define VLR_API __declspec(dllexport)
+#else
+#define VLR_API __declspec(dllimport)
+#endif
+#else
+#define VLR_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A drive named by its letter's character code, such as 'D'. */
+typedef int32_t DriveLetter;
+
+enum {
+    VLR_SECTOR_SIZE = 2352,     /* one raw audio sector: 588 stereo frames of 16-bit samples */
+    VLR_TOC_SIZE = 804,         /* READ TOC format 0: 4-byte header + 100 descriptors of 8 bytes */
+    VLR_SERVER_TEXT_SIZE = 268, /* GlobalOptionBlock.CDDBServer, terminator included */
+    VLR_TITLE_SLOTS = 100,
+    VLR_TITLE_SIZE = 128
+};
+
+/* The disc's table of contents as the drive reports it (MMC READ TOC, format 0, LBA form):
+ * bytes 2 and 3 first and last track, descriptor n at 4 + 8n, big-endian start address at
+ * descriptor bytes 4..7, control bit 4 of descriptor byte 1 set for data tracks. */
+typedef struct DiscToc {
+    uint8_t bytes[VLR_TOC_SIZE];
+} DiscToc;
+
+typedef struct TrackInfo {
+    uint32_t TrackNo;
+    uint32_t IsAudio;
+    uint32_t StartSector;
+    uint32_t SectorCount;
+    uint32_t EndSector;
+    uint8_t Minutes;
+    uint8_t Seconds;
+    uint8_t Frames;
+} TrackInfo;
+
+typedef struct GlobalOptionBlock {
+    int32_t BitRate;                        /* MP3 bit rate in kbit/s */
+    char CDDBServer[VLR_SERVER_TEXT_SIZE];  /* "host:port" */
+} GlobalOptionBlock;
+
+/* 100 slots of 128 bytes; slot t - 1 holds the title of track t. Valid only during the callback. */
+typedef struct TitleTable {
+    char Titles[VLR_TITLE_SLOTS][VLR_TITLE_SIZE];
+} TitleTable;
+
+/* Percent of the current item done; return nonzero to go on, 0 to cancel. */
+typedef int32_t(VLRCALL* ProgressCallback)(uint32_t percent);
+/* Called at most once per lookup, on the lookup thread, when titles were found. */
+typedef int32_t(VLRCALL* DiscTitlesCallback)(char drive, TitleTable* titles);
+/* The position of the sector about to be played, or 0xFFFFFFFF at the end of the track.
+ * Called on the player's streaming thread. */
+typedef void (*PositionCallback)(uint32_t position);
+
+/* A started background thread; the caller need not keep it. 0 when none was started. */
+typedef uintptr_t VLR_THREAD;
+
+#define VLR_END_OF_TRACK 0xFFFFFFFFu
+
+/* Engine frame */
+VLR_API int32_t VLRCALL VLRDLL_OnInit(void);
+VLR_API void VLRCALL VLRDLL_OnExit(void);
+VLR_API int32_t VLRCALL VLRDLL_GetGlobalOption(GlobalOptionBlock* block);
+VLR_API int32_t VLRCALL VLRDLL_SetGlobalOption(GlobalOptionBlock* block);
+
+/* Drives and tables of contents */
+VLR_API int32_t VLRCALL VLRDLL_GetCDROMs(char* letters);
+VLR_API DiscToc* VLRCALL VLRDLL_GetTOC(DriveLetter drive);
+VLR_API void VLRCALL VLRDLL_FreeTOC(DiscToc* toc);
+VLR_API uint32_t VLRCALL VLRDLL_TOC_GetFirstTrack(DiscToc* toc);
+VLR_API uint32_t VLRCALL VLRDLL_TOC_GetLastTrack(DiscToc* toc);
+VLR_API int32_t VLRCALL VLRDLL_TOC_GetTrackInfo(DiscToc* toc, uint32_t track, TrackInfo* out);
+VLR_API int32_t VLRCALL IsAudioCD(DriveLetter drive);
+
+/* Ripping */
+VLR_API int32_t VLRCALL VLRDLL_Track_to_WAV(DriveLetter drive, uint32_t track, const char* path,
+                                            ProgressCallback progress);
+VLR_API int32_t VLRCALL VLRDLL_Track_to_MP3(DriveLetter drive, uint32_t track, const char* path,
+                                            ProgressCallback progress);
+
+/* File conversion */
+VLR_API int32_t VLRCALL VLRDLL_WAV_to_MP3(const char* source, const char* destination, ProgressCallback progress);
+VLR_API int32_t VLRCALL VLRDLL_MP3_to_WAV(const char* source, const char* destination, ProgressCallback progress);
+
+/* Titles and the new-version check */
+VLR_API VLR_THREAD VLRCALL VLRDLL_CheckFreeCDDB(DriveLetter drive, DiscTitlesCallback callback);
+VLR_API VLR_THREAD VLRCALL VLRDLL_CheckNewVersion(void);
+
+#ifdef __cplusplus
+} /* extern "C" */
+
+/* The CD track player. The slot order is part of the interface; destroy only through
+ * TRACKPLAY_DeleteInstance. */
+struct TrackPlayer {
+    virtual int32_t VLRCALL Open(DriveLetter letter, int32_t trackNumber, PositionCallback callback) = 0;
+    virtual int32_t VLRCALL SetTrack(int32_t trackNumber) = 0;
+    virtual int32_t VLRCALL SetPosition(uint32_t sector) = 0;
+    virtual int32_t VLRCALL Play() = 0;
+    virtual int32_t VLRCALL Stop() = 0;
+    virtual int32_t VLRCALL Forward() = 0;
+    virtual int32_t VLRCALL Back() = 0;
+    virtual int32_t VLRCALL GetVolume() = 0;
+    virtual int32_t VLRCALL SetVolume(int32_t volume) = 0;
+
+protected:
+    ~TrackPlayer() = default;
+};
+#else
+typedef struct TrackPlayer TrackPlayer;
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+VLR_API int32_t VLRCALL TRACKPLAY_CreateInstance(TrackPlayer** out);
+VLR_API void VLRCALL TRACKPLAY_DeleteInstance(TrackPlayer* player);
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VLR_DLL_H */

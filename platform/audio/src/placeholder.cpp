@@ -1,0 +1,3 @@
+// The audio layer's sources go here.
+namespace audio {
+}

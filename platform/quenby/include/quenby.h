@@ -1,0 +1,56 @@
+// CDDB client and web fetch: disc titles from the local store or a CDDB server, small files over HTTP.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define QUENBYCALL __stdcall
+#else
+#define QUENBYCALL
+#endif
+
+#if defined(_WIN32)
+#if defined(QUENBY_BUILD)
+#define QUENBY_API __declspec(dllexport)
+#else
+#define QUENBY_API __declspec(dllimport)
+#endif
+#else
+#define QUENBY_API __attribute__((visibility("default")))
+#endif
+
+// A disc record as the lookups fill it. Callers read only `titles` and `titleCount`.
+struct DISCINFO {
+    uint32_t discId;           // 0: freedb disc id
+    uint32_t trackCount;       // 4
+    char category[32];         // 8
+    char reserved0[44];        // 40
+    char** titles;             // 84 on 32-bit builds: track titles, in track order
+#if UINTPTR_MAX == 0xFFFFFFFFu
+    char reserved1[52];        // 88
+#else
+    char reserved1[48];        // 96
+#endif
+    uint32_t titleCount;       // 140 on 32-bit builds (144 on 64-bit)
+#if UINTPTR_MAX == 0xFFFFFFFFu
+    char reserved2[8];         // 144
+#else
+    char reserved2[4];         // 148
+#endif
+};
+
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(offsetof(DISCINFO, titles) == 84 && offsetof(DISCINFO, titleCount) == 140 && sizeof(DISCINFO) == 152);
+#endif
+
+extern "C" {
+QUENBY_API int32_t QUENBYCALL CDDB_OnInit();
+QUENBY_API void QUENBYCALL CDDB_OnExit();
+// Both identify the disc in the drive themselves. Nonzero when titles were found.
+QUENBY_API int32_t QUENBYCALL GetCDDB_from_local(char drive, DISCINFO* info);
+QUENBY_API int32_t QUENBYCALL GetCDDB_from_internet(char drive, DISCINFO* info);
+// HTTP GET of http://host/path; the answer, cut to fit, zero-terminated in buffer. Nonzero when fetched.
+QUENBY_API int32_t QUENBYCALL ReadFile_from_internet(const char* host, const char* path, char* buffer,
+                                                     int32_t size);
+}

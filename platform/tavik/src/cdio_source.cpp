@@ -1,0 +1,83 @@
+// Real drives through libcdio.
+#include "disc_source.h"
+
+#include <cdio/cdio.h>
+#include <cdio/track.h>
+
+#include <cstring>
+
+namespace tavik {
+
+namespace {
+
+class CdioSource final : public DiscSource {
+public:
+    explicit CdioSource(CdIo_t* cdio) : cdio_(cdio) {}
+    ~CdioSource() override { cdio_destroy(cdio_); }
+
+    bool load(std::string& error)
+    {
+        const track_t first = cdio_get_first_track_num(cdio_);
+        const track_t count = cdio_get_num_tracks(cdio_);
+        // Some drives happily return a TOC even if there is no disc: check what came back.
+        if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) {
+            error = "no disc";
+            return false;
+        }
+        for (track_t t = first; t < first + count; ++t) {
+            TocTrack track;
+            track.number = t;
+            track.data = cdio_get_track_format(cdio_, t) != TRACK_FORMAT_AUDIO;
+            const lsn_t lsn = cdio_get_track_lsn(cdio_, t);
+            if (lsn == CDIO_INVALID_LSN) {
+                error = "unreadable table of contents";
+                return false;
+            }
+            track.lba = static_cast<uint32_t>(lsn);
+            layout_.tracks.push_back(track);
+        }
+        const lsn_t leadout = cdio_get_track_lsn(cdio_, CDIO_CDROM_LEADOUT_TRACK);
+        if (leadout == CDIO_INVALID_LSN) {
+            error = "unreadable lead-out";
+            return false;
+        }
+        layout_.leadout = static_cast<uint32_t>(leadout);
+        return true;
+    }
+
+    const DiscLayout& layout() const override { return layout_; }
+
+    bool readSectors(uint32_t lba, uint32_t count, uint8_t* out) override
+    {
+        std::memset(out, 0, static_cast<size_t>(count) * CDIO_CD_FRAMESIZE_RAW);
+        // libcdio reads past the lead-out and data tracks without complaint: clamp here.
+        if (lba >= layout_.leadout || count > layout_.leadout - lba)
+            return false;
+        if (cdio_read_audio_sectors(cdio_, out, static_cast<lsn_t>(lba), count) != DRIVER_OP_SUCCESS) {
+            std::memset(out, 0, static_cast<size_t>(count) * CDIO_CD_FRAMESIZE_RAW);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    CdIo_t* cdio_;
+    DiscLayout layout_;
+};
+
+} // namespace
+
+std::unique_ptr<DiscSource> openDevice(const std::string& device, std::string& error)
+{
+    CdIo_t* cdio = cdio_open(device.c_str(), DRIVER_DEVICE);
+    if (!cdio) {
+        error = "cannot open drive " + device;
+        return nullptr;
+    }
+    auto source = std::make_unique<CdioSource>(cdio);
+    if (!source->load(error))
+        return nullptr;
+    return source;
+}
+
+} // namespace tavik

@@ -1,0 +1,37 @@
+// What a drive object reads from: a real drive or a disc image.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavik {
+
+struct TocTrack {
+    uint8_t number = 0;
+    bool data = false;
+    uint32_t lba = 0; // logical sector number of the track's start (INDEX 01)
+};
+
+// A disc's table of contents in plain form; mmc_toc.h turns it into the READ TOC answer.
+struct DiscLayout {
+    std::vector<TocTrack> tracks; // in disc order
+    uint32_t leadout = 0;         // first sector after the last track
+};
+
+class DiscSource {
+public:
+    virtual ~DiscSource() = default;
+    virtual const DiscLayout& layout() const = 0;
+    // Fills count x 2352 bytes; a sector that cannot be read is zeros and makes the result false.
+    virtual bool readSectors(uint32_t lba, uint32_t count, uint8_t* out) = 0;
+};
+
+// Opens a disc image (.cue or .toc sheet). Null with a reason in error when unreadable.
+std::unique_ptr<DiscSource> openImage(const std::string& path, std::string& error);
+
+// Opens a real drive through libcdio. Null with a reason when there is no disc or no drive.
+std::unique_ptr<DiscSource> openDevice(const std::string& device, std::string& error);
+
+} // namespace tavik

@@ -1,0 +1,26 @@
+// Which drive letter names which disc: VELLORA_DRIVES when set, else the drives libcdio finds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavik {
+
+struct DriveEntry {
+    char letter = 0;
+    std::string path;  // device node or image sheet
+    bool image = false;
+    // Test seam at the drive edge: sectors in these [first, last] ranges fail to read.
+    std::vector<std::pair<uint32_t, uint32_t>> badSectors;
+};
+
+// Parses "D=/path/disc.cue;E=/dev/sr0" (an empty text means no drive). Entries with a bad
+// letter are skipped with a diagnostic. "?bad=100-120,300" after a path marks unreadable sectors.
+std::vector<DriveEntry> parseDriveSpec(const std::string& spec);
+
+// The drives of this machine, letters from 'D' on.
+std::vector<DriveEntry> currentDrives();
+
+} // namespace tavik

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project builds, tests and benchmarks with. The one list for CI too.
+set -euo pipefail
+packages=(
+  build-essential cmake ninja-build pkg-config git clang-format
+  googletest libgtest-dev libgmock-dev
+  libcdio-dev libcdio-utils
+  libmp3lame-dev lame
+  libmpg123-dev mpg123
+  libsndfile1-dev sox
+  libcurl4-openssl-dev
+  libpulse-dev pulseaudio pulseaudio-utils
+  libudev-dev
+  qt6-base-dev qt6-base-dev-tools
+  xvfb xauth imagemagick
+  hyperfine
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
