@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <sys/wait.h>
 #include <string>
 #include <vector>
 
