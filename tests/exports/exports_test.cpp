@@ -1,0 +1,78 @@
+// The engine library's export table: every name the program links by, with C linkage, nothing else.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace {
+
+const char* const kExports[] = {
+    "VLRDLL_OnInit", "VLRDLL_OnExit", "VLRDLL_GetGlobalOption", "VLRDLL_SetGlobalOption",
+    "VLRDLL_GetCDROMs", "VLRDLL_GetTOC", "VLRDLL_FreeTOC", "VLRDLL_TOC_GetFirstTrack",
+    "VLRDLL_TOC_GetLastTrack", "VLRDLL_TOC_GetTrackInfo", "IsAudioCD", "VLRDLL_Track_to_WAV",
+    "VLRDLL_Track_to_MP3", "VLRDLL_WAV_to_MP3", "VLRDLL_MP3_to_WAV", "VLRDLL_CheckFreeCDDB",
+    "VLRDLL_CheckNewVersion", "TRACKPLAY_CreateInstance", "TRACKPLAY_DeleteInstance",
+};
+
+std::string library(const char* name)
+{
+    return std::string(std::getenv("VELLORA_TEST_BIN")) + "/lib" + name + ".so";
+}
+
+TEST(Exports, EveryNameResolvesInTheBuiltLibrary)
+{
+    void* handle = dlopen(library("VLR_DLL").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(nullptr, handle) << dlerror();
+    for (const char* name : kExports)
+        EXPECT_NE(nullptr, dlsym(handle, name)) << name;
+    dlclose(handle);
+}
+
+TEST(Exports, NoOtherPublicNames)
+{
+    // The engine's C++ core stays inside; only the C interface (and the private GUI hooks) leave it.
+    const std::string command = "nm -D --defined-only " + library("VLR_DLL") + " | awk '$2 ~ /^[TDBRVW]$/ {print $3}'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    ASSERT_TRUE(pipe);
+    std::set<std::string> expected(std::begin(kExports), std::end(kExports));
+    char line[512];
+    int seen = 0;
+    while (std::fgets(line, sizeof line, pipe.get())) {
+        std::string name(line);
+        name.erase(name.find_last_not_of("\r\n") + 1);
+        if (name.empty() || name.rfind("_", 0) == 0)
+            continue;
+        ++seen;
+        EXPECT_TRUE(expected.count(name) || name.rfind("VLRDLL_", 0) == 0) << "unexpected export " << name;
+    }
+    EXPECT_GE(seen, static_cast<int>(expected.size()));
+}
+
+TEST(Exports, OuterLayersExportTheirInterfaces)
+{
+    struct Lib {
+        const char* name;
+        std::set<std::string> symbols;
+    };
+    const Lib libs[] = {
+        {"Tavik_DLL", {"TVK_CreateInstance", "TVK_DeleteInstance"}},
+        {"Morrel_DLL", {"Morrel_OnInit", "Morrel_WAV_to_MP3", "Morrel_MP3_to_WAV", "Morrel_OnExit"}},
+        {"Quenby_DLL",
+         {"CDDB_OnInit", "CDDB_OnExit", "GetCDDB_from_local", "GetCDDB_from_internet", "ReadFile_from_internet"}},
+        {"Ostrel_DLL", {"g_GlobalOption"}},
+    };
+    for (const auto& lib : libs) {
+        void* handle = dlopen(library(lib.name).c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(nullptr, handle) << dlerror();
+        for (const auto& symbol : lib.symbols)
+            EXPECT_NE(nullptr, dlsym(handle, symbol.c_str())) << lib.name << ": " << symbol;
+        dlclose(handle);
+    }
+}
+
+} // namespace
