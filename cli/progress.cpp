@@ -1,0 +1,89 @@
+#include "progress.h"
+
+#include <algorithm>
+#include <csignal>
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+
+constexpr int kBarWidth = 30;
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void onInterrupt(int)
+{
+    g_interrupted = 1;
+}
+
+} // namespace
+
+Progress::Progress(std::string label, std::FILE* out)
+    : label_(std::move(label))
+    , out_(out)
+    , terminal_(isatty(fileno(out)) == 1)
+{ }
+
+void Progress::update(unsigned percent)
+{
+    percent = std::min(percent, 100u);
+    // A plain stream gets a line per tenth only; a terminal gets every percent.
+    const int shown = terminal_ ? static_cast<int>(percent) : static_cast<int>(percent / 10 * 10);
+    if (shown == shown_)
+        return;
+    shown_ = shown;
+    draw(static_cast<unsigned>(shown));
+}
+
+void Progress::draw(unsigned percent)
+{
+    if (!terminal_) {
+        std::fprintf(out_, "%s: %u%%\n", label_.c_str(), percent);
+        std::fflush(out_);
+        return;
+    }
+    const int filled = static_cast<int>(percent) * kBarWidth / 100;
+    std::fprintf(out_, "\r%s [%.*s%.*s] %3u%%", label_.c_str(), filled, "##############################",
+        kBarWidth - filled, "------------------------------", percent);
+    std::fflush(out_);
+    open_ = true;
+}
+
+void Progress::finish(const char* outcome)
+{
+    if (terminal_ && open_)
+        std::fprintf(out_, " %s\n", outcome);
+    else
+        std::fprintf(out_, "%s: %s\n", label_.c_str(), outcome);
+    std::fflush(out_);
+    open_ = false;
+    shown_ = -1;
+}
+
+namespace {
+struct sigaction g_oldInt, g_oldTerm;
+} // namespace
+
+InterruptCatcher::InterruptCatcher()
+{
+    g_interrupted = 0;
+    struct sigaction action { };
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &g_oldInt);
+    sigaction(SIGTERM, &action, &g_oldTerm);
+}
+
+InterruptCatcher::~InterruptCatcher()
+{
+    sigaction(SIGINT, &g_oldInt, nullptr);
+    sigaction(SIGTERM, &g_oldTerm, nullptr);
+}
+
+bool InterruptCatcher::requested()
+{
+    return g_interrupted != 0;
+}
+
+} // namespace cli
