@@ -1,0 +1,180 @@
+// Layout of generated images, their expected contents and the bins on disk.
+#include "discgen.h"
+
+#include "sector_content.h"
+#include "sheets.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+namespace discgen {
+
+namespace {
+
+constexpr uint32_t kMaxSectors = 100 * 60 * 75; // nothing longer fits on a CD
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// One bin being written; every write and the close are checked.
+class BinWriter {
+public:
+    explicit BinWriter(std::string path)
+        : path_(std::move(path))
+        , file_(std::fopen(path_.c_str(), "wb"))
+    {
+        if (!file_)
+            fail("cannot create");
+    }
+    void write(const uint8_t* data, size_t size)
+    {
+        if (std::fwrite(data, 1, size, file_.get()) != size)
+            fail("cannot write");
+    }
+    void close()
+    {
+        if (std::fclose(file_.release()) != 0)
+            fail("cannot close");
+    }
+
+private:
+    [[noreturn]] void fail(const char* what) const
+    {
+        throw std::runtime_error(std::string(what) + " " + path_ + ": " + std::strerror(errno));
+    }
+    std::string path_;
+    std::unique_ptr<std::FILE, FileCloser> file_;
+};
+
+void trackSector(const Image& image, size_t t, uint32_t k, uint32_t lba, uint8_t* out)
+{
+    const TrackSpec& spec = image.tracks[t];
+    const int number = static_cast<int>(t + 1);
+    if (spec.kind != Kind::Audio)
+        dataSector(spec.kind, number, lba, out);
+    else if (k < spec.pregap)
+        pregapSector(number, k, out);
+    else
+        audioSector(number, k - spec.pregap, out);
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+    BinWriter out(path);
+    out.write(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    out.close();
+}
+
+} // namespace
+
+std::string msf(uint32_t sectors)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u", sectors / (75 * 60), sectors / 75 % 60, sectors % 75);
+    return text;
+}
+
+Image planImage(const std::vector<TrackSpec>& tracks, const Options& options)
+{
+    if (tracks.empty() || tracks.size() > 99)
+        throw std::runtime_error("an image needs 1 to 99 tracks");
+    Image image;
+    image.tracks = tracks;
+    image.options = options;
+    uint64_t lba = 0;
+    for (const auto& t : tracks) {
+        if (t.sectors == 0)
+            throw std::runtime_error("a track needs at least one sector");
+        lba += uint64_t { t.gap } + t.pregap;
+        image.trackStart.push_back(static_cast<uint32_t>(lba));
+        lba += t.sectors;
+        if (lba > kMaxSectors)
+            throw std::runtime_error("the image is longer than a CD");
+    }
+    image.leadout = static_cast<uint32_t>(lba);
+    return image;
+}
+
+Image writeImage(const std::string& dir, const std::string& name, const std::vector<TrackSpec>& tracks,
+    const Options& options)
+{
+    Image image = planImage(tracks, options);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const auto folder = std::filesystem::absolute(dir, ec);
+    if (ec || !std::filesystem::is_directory(folder))
+        throw std::runtime_error("cannot create folder " + dir);
+    for (size_t t = 0; t < tracks.size(); ++t)
+        if (t == 0 || options.multiFile)
+            image.bins.push_back((folder / binName(name, static_cast<int>(t + 1), options)).string());
+
+    std::vector<uint8_t> buffer;
+    std::unique_ptr<BinWriter> out;
+    uint32_t lba = 0;
+    for (size_t t = 0; t < tracks.size(); ++t) {
+        if (!out)
+            out = std::make_unique<BinWriter>(image.bins[options.multiFile ? t : 0]);
+        lba += tracks[t].gap;
+        const uint32_t held = tracks[t].pregap + tracks[t].sectors;
+        for (uint32_t k = 0; k < held; ++k, ++lba) {
+            buffer.resize(buffer.size() + kSectorSize);
+            uint8_t* sector = buffer.data() + buffer.size() - kSectorSize;
+            trackSector(image, t, k, lba, sector);
+            if (options.motorola && tracks[t].kind == Kind::Audio)
+                swapBytes(sector, kSectorSize);
+            if (buffer.size() >= 256 * kSectorSize) {
+                out->write(buffer.data(), buffer.size());
+                buffer.clear();
+            }
+        }
+        if (options.multiFile || t + 1 == tracks.size()) {
+            out->write(buffer.data(), buffer.size());
+            buffer.clear();
+            out->close();
+            out.reset();
+        }
+    }
+    image.cue = (folder / (name + ".cue")).string();
+    writeText(image.cue, cueText(image));
+    if (options.toc) {
+        image.toc = (folder / (name + ".toc")).string();
+        writeText(image.toc, tocText(image));
+    }
+    return image;
+}
+
+void expectedSector(const Image& image, uint32_t lba, uint8_t out[kSectorSize])
+{
+    std::memset(out, 0, kSectorSize);
+    uint64_t cursor = 0;
+    for (size_t t = 0; t < image.tracks.size(); ++t) {
+        cursor += image.tracks[t].gap;
+        if (lba < cursor)
+            return; // an unheld gap
+        const uint64_t held = image.tracks[t].pregap + image.tracks[t].sectors;
+        if (lba < cursor + held) {
+            trackSector(image, t, static_cast<uint32_t>(lba - cursor), lba, out);
+            return;
+        }
+        cursor += held;
+    }
+}
+
+uint32_t freedbDiscId(const std::vector<uint32_t>& trackStarts, uint32_t leadout)
+{
+    if (trackStarts.empty())
+        return 0;
+    uint32_t n = 0;
+    for (uint32_t start : trackStarts)
+        for (uint32_t seconds = (start + 150) / 75; seconds > 0; seconds /= 10)
+            n += seconds % 10;
+    const uint32_t playing = (leadout + 150) / 75 - (trackStarts.front() + 150) / 75;
+    return (n % 255) << 24 | playing << 8 | static_cast<uint32_t>(trackStarts.size());
+}
+
+} // namespace discgen
