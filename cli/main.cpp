@@ -15,12 +15,12 @@ struct Verb {
 };
 
 const Verb kVerbs[] = {
-    {"drives", verbDrives, "drives                       list the CD drives"},
-    {"toc", verbToc, "toc LETTER                   show the tracks of the disc in a drive"},
-    {"rip", verbRip, "rip LETTER TRACKS --format wav|mp3 --out DIR [--bitrate N]"},
-    {"convert", verbConvert, "convert IN... --to mp3|wav --out DIR"},
-    {"lookup", verbLookup, "lookup LETTER                look the disc's titles up"},
-    {"play", verbPlay, "play LETTER TRACK [--seconds N]"},
+    { "drives", verbDrives, "drives                       list the CD drives" },
+    { "toc", verbToc, "toc LETTER                   show the tracks of the disc in a drive" },
+    { "rip", verbRip, "rip LETTER TRACKS --format wav|mp3 --out DIR [--bitrate N]" },
+    { "convert", verbConvert, "convert IN... --to mp3|wav --out DIR" },
+    { "lookup", verbLookup, "lookup LETTER                look the disc's titles up" },
+    { "play", verbPlay, "play LETTER TRACK [--seconds N]" },
 };
 
 int usage(FILE* out)

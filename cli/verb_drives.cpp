@@ -22,8 +22,8 @@ std::string describe(char letter)
             ++audio;
     VLRDLL_FreeTOC(toc);
     char text[96];
-    std::snprintf(text, sizeof text, "%u track%s, %u audio%s", last - first + 1, last == first ? "" : "s", audio,
-                  audio ? "" : " (not an audio CD)");
+    std::snprintf(text, sizeof text, "%u track%s, %u audio%s", last - first + 1, last == first ? "" : "s",
+        audio, audio ? "" : " (not an audio CD)");
     return text;
 }
 
@@ -67,14 +67,15 @@ int verbToc(int argc, char** argv)
         std::fprintf(stderr, "vellora-cli: drive %c: holds no readable disc\n", letter);
         return 1;
     }
-    std::printf("Drive %c:  tracks %u-%u\n", letter, VLRDLL_TOC_GetFirstTrack(toc), VLRDLL_TOC_GetLastTrack(toc));
+    std::printf(
+        "Drive %c:  tracks %u-%u\n", letter, VLRDLL_TOC_GetFirstTrack(toc), VLRDLL_TOC_GetLastTrack(toc));
     std::printf("%5s  %-5s  %8s  %8s  %9s\n", "track", "kind", "start", "sectors", "length");
     TrackInfo info;
     for (uint32_t t = VLRDLL_TOC_GetFirstTrack(toc); t <= VLRDLL_TOC_GetLastTrack(toc); ++t) {
         if (!VLRDLL_TOC_GetTrackInfo(toc, t, &info))
             continue;
         std::printf("%5u  %-5s  %8u  %8u  %2u:%02u.%02u\n", info.TrackNo, info.IsAudio ? "audio" : "data",
-                    info.StartSector, info.SectorCount, info.Minutes, info.Seconds, info.Frames);
+            info.StartSector, info.SectorCount, info.Minutes, info.Seconds, info.Frames);
     }
     VLRDLL_FreeTOC(toc);
     return 0;

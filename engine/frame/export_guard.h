@@ -6,8 +6,7 @@
 
 namespace vlr {
 
-template <typename Result, typename Work>
-Result guarded(Result failure, Work&& work) noexcept
+template<typename Result, typename Work> Result guarded(Result failure, Work&& work) noexcept
 {
     try {
         return work();
@@ -19,8 +18,7 @@ Result guarded(Result failure, Work&& work) noexcept
     return failure;
 }
 
-template <typename Work>
-void guardedVoid(Work&& work) noexcept
+template<typename Work> void guardedVoid(Work&& work) noexcept
 {
     guarded(0, [&] {
         work();

@@ -17,7 +17,7 @@ int32_t getGlobalOption(GlobalOptionBlock& block)
     const std::string host = g_GlobalOption.Get_Str(OPT_CDDB_HOST);
     // snprintf cuts an over-long host: the block is never written past its 268 characters.
     std::snprintf(block.CDDBServer, sizeof block.CDDBServer, "%s:%d", host.c_str(),
-                  static_cast<int>(g_GlobalOption.Get_Int(OPT_CDDB_PORT)));
+        static_cast<int>(g_GlobalOption.Get_Int(OPT_CDDB_PORT)));
     return 1;
 }
 
@@ -36,7 +36,8 @@ int32_t setGlobalOption(const GlobalOptionBlock& block)
     char* end = nullptr;
     const long port = std::strtol(text, &end, 10);
     if (end != text)
-        g_GlobalOption.Set_Int(OPT_CDDB_PORT, static_cast<int32_t>(std::clamp(port, -2147483647L - 1, 2147483647L)));
+        g_GlobalOption.Set_Int(
+            OPT_CDDB_PORT, static_cast<int32_t>(std::clamp(port, -2147483647L - 1, 2147483647L)));
     return 1;
 }
 

@@ -12,11 +12,25 @@
 namespace {
 
 const char* const kExports[] = {
-    "VLRDLL_OnInit", "VLRDLL_OnExit", "VLRDLL_GetGlobalOption", "VLRDLL_SetGlobalOption",
-    "VLRDLL_GetCDROMs", "VLRDLL_GetTOC", "VLRDLL_FreeTOC", "VLRDLL_TOC_GetFirstTrack",
-    "VLRDLL_TOC_GetLastTrack", "VLRDLL_TOC_GetTrackInfo", "IsAudioCD", "VLRDLL_Track_to_WAV",
-    "VLRDLL_Track_to_MP3", "VLRDLL_WAV_to_MP3", "VLRDLL_MP3_to_WAV", "VLRDLL_CheckFreeCDDB",
-    "VLRDLL_CheckNewVersion", "TRACKPLAY_CreateInstance", "TRACKPLAY_DeleteInstance",
+    "VLRDLL_OnInit",
+    "VLRDLL_OnExit",
+    "VLRDLL_GetGlobalOption",
+    "VLRDLL_SetGlobalOption",
+    "VLRDLL_GetCDROMs",
+    "VLRDLL_GetTOC",
+    "VLRDLL_FreeTOC",
+    "VLRDLL_TOC_GetFirstTrack",
+    "VLRDLL_TOC_GetLastTrack",
+    "VLRDLL_TOC_GetTrackInfo",
+    "IsAudioCD",
+    "VLRDLL_Track_to_WAV",
+    "VLRDLL_Track_to_MP3",
+    "VLRDLL_WAV_to_MP3",
+    "VLRDLL_MP3_to_WAV",
+    "VLRDLL_CheckFreeCDDB",
+    "VLRDLL_CheckNewVersion",
+    "TRACKPLAY_CreateInstance",
+    "TRACKPLAY_DeleteInstance",
 };
 
 std::string library(const char* name)
@@ -36,7 +50,8 @@ TEST(Exports, EveryNameResolvesInTheBuiltLibrary)
 TEST(Exports, NoOtherPublicNames)
 {
     // The engine's C++ core stays inside; only the C interface (and the private GUI hooks) leave it.
-    const std::string command = "nm -D --defined-only " + library("VLR_DLL") + " | awk '$2 ~ /^[TDBRVW]$/ {print $3}'";
+    const std::string command
+        = "nm -D --defined-only " + library("VLR_DLL") + " | awk '$2 ~ /^[TDBRVW]$/ {print $3}'";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     ASSERT_TRUE(pipe);
     std::set<std::string> expected(std::begin(kExports), std::end(kExports));
@@ -60,11 +75,12 @@ TEST(Exports, OuterLayersExportTheirInterfaces)
         std::set<std::string> symbols;
     };
     const Lib libs[] = {
-        {"Tavik_DLL", {"TVK_CreateInstance", "TVK_DeleteInstance"}},
-        {"Morrel_DLL", {"Morrel_OnInit", "Morrel_WAV_to_MP3", "Morrel_MP3_to_WAV", "Morrel_OnExit"}},
-        {"Quenby_DLL",
-         {"CDDB_OnInit", "CDDB_OnExit", "GetCDDB_from_local", "GetCDDB_from_internet", "ReadFile_from_internet"}},
-        {"Ostrel_DLL", {"g_GlobalOption"}},
+        { "Tavik_DLL", { "TVK_CreateInstance", "TVK_DeleteInstance" } },
+        { "Morrel_DLL", { "Morrel_OnInit", "Morrel_WAV_to_MP3", "Morrel_MP3_to_WAV", "Morrel_OnExit" } },
+        { "Quenby_DLL",
+            { "CDDB_OnInit", "CDDB_OnExit", "GetCDDB_from_local", "GetCDDB_from_internet",
+                "ReadFile_from_internet" } },
+        { "Ostrel_DLL", { "g_GlobalOption" } },
     };
     for (const auto& lib : libs) {
         void* handle = dlopen(library(lib.name).c_str(), RTLD_NOW | RTLD_LOCAL);

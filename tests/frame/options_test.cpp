@@ -55,13 +55,13 @@ TEST_F(GlobalOptions, SetSplitsAtTheFirstColonAndReadsPortLikePercentD)
         int32_t port;
     };
     const Case cases[] = {
-        {"freedb.example:8880", 1, "freedb.example", 8880},
-        {"a:80:90", 1, "a", 80},             // two colons: split at the first
-        {"h.example:  443abc", 1, "h.example", 443}, // blanks skipped, trailing letters ignored
-        {"h.example:-5", 1, "h.example", -5}, // a sign is read as %d reads it
-        {"nohost:", 1, "nohost", -5},        // no digits: the port stays
-        {":1234", 1, "", 1234},              // empty host is taken as given
-        {"no-colon-here", 0, "", 1234},      // nothing changes but the bit rate
+        { "freedb.example:8880", 1, "freedb.example", 8880 },
+        { "a:80:90", 1, "a", 80 }, // two colons: split at the first
+        { "h.example:  443abc", 1, "h.example", 443 }, // blanks skipped, trailing letters ignored
+        { "h.example:-5", 1, "h.example", -5 }, // a sign is read as %d reads it
+        { "nohost:", 1, "nohost", -5 }, // no digits: the port stays
+        { ":1234", 1, "", 1234 }, // empty host is taken as given
+        { "no-colon-here", 0, "", 1234 }, // nothing changes but the bit rate
     };
     for (const auto& c : cases) {
         GlobalOptionBlock block = blockWith(256, c.server);

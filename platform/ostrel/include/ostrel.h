@@ -18,9 +18,9 @@
 
 enum enum_GLOBALOPTION : int32_t {
     OPT_MP3_BITRATE = 1, // integer, kbit/s
-    OPT_CDDB_HOST = 2,   // text
-    OPT_CDDB_PORT = 3,   // integer
-    OPT_CDDB_HELLO = 4,  // text "user host" sent in the CDDB greeting
+    OPT_CDDB_HOST = 2, // text
+    OPT_CDDB_PORT = 3, // integer
+    OPT_CDDB_HELLO = 4, // text "user host" sent in the CDDB greeting
 };
 
 class OSTREL_API CGlobalOption {

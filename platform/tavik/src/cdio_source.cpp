@@ -12,7 +12,9 @@ namespace {
 
 class CdioSource final : public DiscSource {
 public:
-    explicit CdioSource(CdIo_t* cdio) : cdio_(cdio) {}
+    explicit CdioSource(CdIo_t* cdio)
+        : cdio_(cdio)
+    { }
     ~CdioSource() override { cdio_destroy(cdio_); }
 
     bool load(std::string& error)

@@ -17,7 +17,7 @@ struct TocTrack {
 // A disc's table of contents in plain form; mmc_toc.h turns it into the READ TOC answer.
 struct DiscLayout {
     std::vector<TocTrack> tracks; // in disc order
-    uint32_t leadout = 0;         // first sector after the last track
+    uint32_t leadout = 0; // first sector after the last track
 };
 
 class DiscSource {

@@ -10,7 +10,7 @@ namespace tavik {
 
 struct DriveEntry {
     char letter = 0;
-    std::string path;  // device node or image sheet
+    std::string path; // device node or image sheet
     bool image = false;
     // Test seam at the drive edge: sectors in these [first, last] ranges fail to read.
     std::vector<std::pair<uint32_t, uint32_t>> badSectors;

@@ -12,9 +12,9 @@ namespace tavik {
 class FaultySource final : public DiscSource {
 public:
     FaultySource(std::unique_ptr<DiscSource> inner, std::vector<std::pair<uint32_t, uint32_t>> bad)
-        : inner_(std::move(inner)), bad_(std::move(bad))
-    {
-    }
+        : inner_(std::move(inner))
+        , bad_(std::move(bad))
+    { }
     const DiscLayout& layout() const override { return inner_->layout(); }
     bool readSectors(uint32_t lba, uint32_t count, uint8_t* out) override
     {
