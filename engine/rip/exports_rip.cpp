@@ -1,13 +1,22 @@
-// Exports: ripping (placeholder until the ripper lands).
+// Exports: ripping a track to WAV or straight to MP3.
 #include "vlr_dll.h"
 
+#include "frame/export_guard.h"
+#include "rip/rip_mp3.h"
+#include "rip/rip_wav.h"
+
 extern "C" {
-VLR_API int32_t VLRCALL VLRDLL_Track_to_WAV(DriveLetter, uint32_t, const char*, ProgressCallback)
+
+VLR_API int32_t VLRCALL VLRDLL_Track_to_WAV(
+    DriveLetter drive, uint32_t track, const char* path, ProgressCallback progress)
 {
-    return 0;
+    return vlr::guarded(0, [&] { return vlr::ripTrackToWav(drive, track, path, progress); });
 }
-VLR_API int32_t VLRCALL VLRDLL_Track_to_MP3(DriveLetter, uint32_t, const char*, ProgressCallback)
+
+VLR_API int32_t VLRCALL VLRDLL_Track_to_MP3(
+    DriveLetter drive, uint32_t track, const char* path, ProgressCallback progress)
 {
-    return 0;
+    return vlr::guarded(0, [&] { return vlr::ripTrackToMp3(drive, track, path, progress); });
 }
-}
+
+} // extern "C"
