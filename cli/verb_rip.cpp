@@ -1,10 +1,210 @@
-// rip: placeholder until its engine part lands.
+// rip: tracks of the disc in a drive to WAV or MP3 files.
 #include "verbs.h"
 
-#include <cstdio>
+#include "progress.h"
+#include "vlr_dll.h"
 
-int verbRip(int, char**)
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kUsage[]
+    = "usage: vellora-cli rip LETTER TRACKS --format wav|mp3 --out DIR [--bitrate N] [--overwrite]\n"
+      "  TRACKS: all, or numbers and ranges such as 1,3-5\n";
+
+// The bit rates a user is offered; the engine itself takes any number.
+constexpr int kBitRates[] = { 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
+
+struct Request {
+    char drive = 0;
+    std::string tracks;
+    bool mp3 = false;
+    std::string out;
+    int bitRate = 0; // 0: keep the engine's
+    bool overwrite = false;
+};
+
+bool parseNumber(const std::string& text, int low, int high, int& value)
 {
-    std::fprintf(stderr, "vellora-cli: rip is not available in this build\n");
-    return 1;
+    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = std::atoi(text.c_str());
+    return value >= low && value <= high;
+}
+
+// "all" or "1,3-5" -> track numbers in the order given; false on anything else.
+bool parseTracks(const std::string& text, std::vector<uint32_t>& tracks, bool& all)
+{
+    all = text == "all";
+    if (all)
+        return true;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        const std::string item = text.substr(at, comma - at);
+        const size_t dash = item.find('-');
+        int first = 0, last = 0;
+        if (dash == std::string::npos) {
+            if (!parseNumber(item, 1, 99, first))
+                return false;
+            last = first;
+        } else if (!parseNumber(item.substr(0, dash), 1, 99, first)
+            || !parseNumber(item.substr(dash + 1), 1, 99, last) || last < first) {
+            return false;
+        }
+        for (int t = first; t <= last; ++t)
+            tracks.push_back(static_cast<uint32_t>(t));
+        at = comma + 1;
+    }
+    return !tracks.empty();
+}
+
+bool parseRequest(int argc, char** argv, Request& r)
+{
+    if (argc < 2 || !(r.drive = parseDriveLetter(argv[0])))
+        return false;
+    r.tracks = argv[1];
+    bool formatGiven = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--overwrite") {
+            r.overwrite = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const std::string value = argv[++i];
+        if (option == "--format" && (value == "wav" || value == "mp3")) {
+            r.mp3 = value == "mp3";
+            formatGiven = true;
+        } else if (option == "--out" && !value.empty()) {
+            r.out = value;
+        } else if (option == "--bitrate" && parseNumber(value, 1, 999, r.bitRate)) {
+            if (std::find(std::begin(kBitRates), std::end(kBitRates), r.bitRate) == std::end(kBitRates))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return formatGiven && !r.out.empty();
+}
+
+// The tracks to rip, checked against the disc; false (with the reason on stderr) when one is not there.
+bool resolveTracks(const Request& r, std::vector<uint32_t>& tracks)
+{
+    bool all = false;
+    if (!parseTracks(r.tracks, tracks, all)) {
+        std::fprintf(stderr, "vellora-cli: \"%s\" names no tracks (use all, or numbers such as 1,3-5)\n",
+            r.tracks.c_str());
+        return false;
+    }
+    DiscToc* toc = VLRDLL_GetTOC(r.drive);
+    if (!toc) {
+        std::fprintf(stderr, "vellora-cli: drive %c: holds no readable disc\n", r.drive);
+        return false;
+    }
+    const uint32_t first = VLRDLL_TOC_GetFirstTrack(toc), last = VLRDLL_TOC_GetLastTrack(toc);
+    TrackInfo info;
+    if (all)
+        for (uint32_t t = first; t <= last; ++t)
+            if (VLRDLL_TOC_GetTrackInfo(toc, t, &info) && info.IsAudio)
+                tracks.push_back(t);
+    bool ok = !tracks.empty();
+    if (!ok)
+        std::fprintf(stderr, "vellora-cli: the disc in drive %c: has no audio track\n", r.drive);
+    for (uint32_t t : tracks) {
+        if (!VLRDLL_TOC_GetTrackInfo(toc, t, &info)) {
+            std::fprintf(stderr, "vellora-cli: the disc has no track %u (tracks %u-%u)\n", t, first, last);
+            ok = false;
+        } else if (!info.IsAudio) {
+            std::fprintf(stderr, "vellora-cli: track %u is a data track\n", t);
+            ok = false;
+        }
+    }
+    VLRDLL_FreeTOC(toc);
+    return ok;
+}
+
+bool applyBitRate(int bitRate)
+{
+    if (!bitRate)
+        return true;
+    GlobalOptionBlock block;
+    if (!VLRDLL_GetGlobalOption(&block))
+        return false;
+    block.BitRate = bitRate;
+    return VLRDLL_SetGlobalOption(&block) != 0;
+}
+
+// The engine's callback carries no context: the item being shown is reached through this.
+cli::Progress* g_current = nullptr;
+
+int32_t VLRCALL onProgress(uint32_t percent)
+{
+    if (g_current)
+        g_current->update(percent);
+    return cli::InterruptCatcher::requested() ? 0 : 1;
+}
+
+} // namespace
+
+int verbRip(int argc, char** argv)
+{
+    Request request;
+    if (!parseRequest(argc, argv, request)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    std::vector<uint32_t> tracks;
+    if (!resolveTracks(request, tracks))
+        return 1;
+    std::error_code ec;
+    fs::create_directories(request.out, ec);
+    if (!fs::is_directory(request.out)) {
+        std::fprintf(stderr, "vellora-cli: cannot use folder %s%s%s\n", request.out.c_str(), ec ? ": " : "",
+            ec ? ec.message().c_str() : "");
+        return 1;
+    }
+    if (request.mp3 && !applyBitRate(request.bitRate)) {
+        std::fprintf(stderr, "vellora-cli: the engine refused bit rate %d\n", request.bitRate);
+        return 1;
+    }
+
+    cli::InterruptCatcher interrupts;
+    int failures = 0;
+    for (uint32_t track : tracks) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Track %02u.%s", track, request.mp3 ? "mp3" : "wav");
+        const std::string path = (fs::path(request.out) / name).string();
+        if (!request.overwrite && fs::exists(path)) {
+            std::fprintf(stderr, "vellora-cli: %s exists (--overwrite replaces it)\n", path.c_str());
+            ++failures;
+            continue;
+        }
+        cli::Progress progress(name);
+        g_current = &progress;
+        const int32_t ok = request.mp3 ? VLRDLL_Track_to_MP3(request.drive, track, path.c_str(), onProgress)
+                                       : VLRDLL_Track_to_WAV(request.drive, track, path.c_str(), onProgress);
+        g_current = nullptr;
+        if (ok) {
+            progress.finish("done");
+        } else if (cli::InterruptCatcher::requested()) {
+            progress.finish("cancelled");
+            std::fprintf(
+                stderr, "vellora-cli: stopped; %s holds only what was ripped before\n", path.c_str());
+            return 130;
+        } else {
+            progress.finish("failed");
+            ++failures;
+        }
+    }
+    return failures ? 1 : 0;
 }
