@@ -1,0 +1,15 @@
+// CDDB over HTTP: every command is one GET of /~cddb/cddb.cgi with the greeting and the level.
+#pragma once
+
+#include "cddb_protocol.h"
+#include "net_limits.h"
+
+namespace quenby {
+
+// The URL that carries one command ("cddb query ..."): its words joined with '+'.
+std::string cddbUrl(const std::string& host, int port, const Hello& hello, const std::string& command);
+
+std::optional<FoundEntry> lookupOverHttp(const std::string& host, int port, const Hello& hello,
+    const DiscIdentity& disc, const NetLimits& limits = {});
+
+} // namespace quenby

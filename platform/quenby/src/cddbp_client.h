@@ -1,0 +1,12 @@
+// CDDB over a CDDBP socket: banner, greeting, protocol level 6, query, read, quit.
+#pragma once
+
+#include "cddb_protocol.h"
+#include "net_limits.h"
+
+namespace quenby {
+
+std::optional<FoundEntry> lookupOverCddbp(const std::string& host, int port, const Hello& hello,
+    const DiscIdentity& disc, const NetLimits& limits = {});
+
+} // namespace quenby

@@ -1,0 +1,148 @@
+#include "local_store.h"
+
+#include "diagnostics.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace quenby {
+
+namespace {
+
+std::optional<std::string> readSmallFile(const fs::path& path)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return std::nullopt;
+    const auto size = fs::file_size(path, ec);
+    if (ec)
+        return std::nullopt;
+    if (size > kMaxEntryBytes) {
+        warn("%s: larger than %zu bytes, not read", path.c_str(), kMaxEntryBytes);
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text(static_cast<size_t>(size), '\0');
+    if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+        warn("%s: cannot be read", path.c_str());
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool writeAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+fs::path storeRoot()
+{
+    if (const char* dir = std::getenv("VELLORA_CDDB_DIR"); dir && *dir)
+        return dir;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+        return fs::path(data) / "vellora" / "cddb";
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : ".") / ".local" / "share" / "vellora" / "cddb";
+}
+
+bool isCategoryName(std::string_view text)
+{
+    if (text.empty() || text.size() > 64)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+            || c == '-';
+    });
+}
+
+std::optional<FoundEntry> findInStore(const fs::path& root, const DiscIdentity& disc)
+{
+    std::error_code ec;
+    std::vector<std::string> categories;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (isCategoryName(name) && it->is_directory(ec))
+            categories.push_back(name);
+    }
+    std::sort(categories.begin(), categories.end());
+    const std::string id = disc.idText();
+    for (const auto& category : categories) {
+        const auto text = readSmallFile(root / category / id);
+        if (!text)
+            continue;
+        XmcdEntry entry = parseXmcd(*text);
+        if (!entry.discIds.empty()
+            && std::find(entry.discIds.begin(), entry.discIds.end(), id) == entry.discIds.end()) {
+            warn("%s/%s: filed under another disc id, skipped", category.c_str(), id.c_str());
+            continue;
+        }
+        // Two discs can share an id; the offsets tell them apart.
+        if (!entry.offsets.empty() && entry.offsets != disc.offsets) {
+            warn("%s/%s: another disc with the same id, skipped", category.c_str(), id.c_str());
+            continue;
+        }
+        return FoundEntry { category, id, std::move(entry), *text };
+    }
+    return std::nullopt;
+}
+
+bool saveToStore(
+    const fs::path& root, const std::string& category, const std::string& discId, const std::string& text)
+{
+    if (!isCategoryName(category) || discId.size() != 8
+        || discId.find_first_not_of("0123456789abcdef") != std::string::npos) {
+        warn("not saved: category \"%s\" or disc id \"%s\" unfit for a file name", category.c_str(),
+            discId.c_str());
+        return false;
+    }
+    const fs::path folder = root / category;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        warn("not saved: cannot create %s: %s", folder.c_str(), ec.message().c_str());
+        return false;
+    }
+    const fs::path target = folder / discId;
+    std::string temp = (folder / ("." + discId + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        warn("not saved: cannot create a file in %s: %s", folder.c_str(), std::strerror(errno));
+        return false;
+    }
+    ::fchmod(fd, 0644); // an ordinary store file, as one copied in by hand
+    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+    const int writeErrno = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        warn("not saved: writing %s failed: %s", temp.c_str(), std::strerror(written ? errno : writeErrno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        warn("not saved: cannot rename to %s: %s", target.c_str(), std::strerror(errno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace quenby
