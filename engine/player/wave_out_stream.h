@@ -1,0 +1,49 @@
+// PCM bytes in blocks of any size from one producer thread, copied into a ring of device buffers;
+// each buffer is queued the moment it is full, and the producer blocks while all are queued.
+//
+//   semaphore: one count per buffer that is neither queued nor being filled
+//   Write:  [needSlot? wait] -> Fill(current) -> full? queue, needSlot, current = next
+//   device: buffer played (or flushed by Reset) -> one count back
+#pragma once
+
+#include "player/wave_buffer.h"
+
+#include "audio/wave_device.h"
+
+#include <cstdint>
+#include <memory>
+#include <semaphore>
+
+namespace vlr {
+
+class WaveOutStream {
+public:
+    WaveOutStream(const audio::PcmFormat& format, int count, int bufferBytes);
+    ~WaveOutStream();
+    WaveOutStream(const WaveOutStream&) = delete;
+    WaveOutStream& operator=(const WaveOutStream&) = delete;
+
+    // One writer thread at a time. Without a working device the bytes are dropped at once, so
+    // a writer never waits for buffers that would never come back.
+    void Write(const void* bytes, int length);
+    // Stops the device and hands every queued buffer back; the buffer being filled keeps its bytes.
+    int Reset();
+    // The device's raw value: left level in the low word, right in the high word; 0 on failure.
+    int GetVolume();
+    int SetVolume(uint32_t value);
+
+    bool deviceOpen() const { return device != nullptr; }
+
+private:
+    static void OnWaveDone(
+        audio::WaveDevice* device, uint32_t message, uintptr_t instance, uintptr_t param1, uintptr_t param2);
+
+    std::counting_semaphore<> semaphore;
+    int32_t bufferCount;
+    int32_t current = 0;
+    bool needSlot = true;
+    std::unique_ptr<WaveBuffer[]> buffers;
+    std::unique_ptr<audio::WaveDevice> device;
+};
+
+} // namespace vlr

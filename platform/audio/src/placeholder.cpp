@@ -1,3 +1,0 @@
-// The audio layer's sources go here.
-namespace audio {
-}
