@@ -1,0 +1,285 @@
+// Cue sheets: FILE / TRACK / INDEX / PREGAP / POSTGAP; the rest is metadata we do not need.
+#include "sheets.h"
+
+#include "image_limits.h"
+#include "sheet_lexer.h"
+
+#include <map>
+
+namespace tavik::image {
+
+namespace {
+
+struct CueFile {
+    int bin = -1;
+    bool motorola = false;
+    uint64_t start = 0; // sectors: where this file's data begins in all files' data, concatenated
+    uint64_t sectors = 0; // whole sectors it holds
+};
+
+struct Position {
+    size_t file = 0;
+    uint32_t sector = 0; // within that file
+};
+
+struct CueTrack {
+    int number = 0;
+    bool audio = true;
+    uint32_t pregap = 0; // PREGAP: zeros before the track's data
+    uint32_t postgap = 0;
+    bool sawIndex = false;
+    std::optional<Position> index0, index1;
+    int line = 0;
+};
+
+const std::map<std::string, bool, std::less<>>& metadataCommands()
+{
+    static const std::map<std::string, bool, std::less<>> names = { { "REM", true }, { "TITLE", true },
+        { "PERFORMER", true }, { "SONGWRITER", true }, { "CATALOG", true }, { "ISRC", true },
+        { "FLAGS", true }, { "CDTEXTFILE", true }, { "ARRANGER", true }, { "COMPOSER", true },
+        { "MESSAGE", true }, { "DISC_ID", true }, { "UPC_EAN", true }, { "GENRE", true } };
+    return names;
+}
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+class CueParser {
+public:
+    CueParser(const std::string& folder, ImagePlan& plan, std::string& error)
+        : folder_(folder)
+        , plan_(plan)
+        , error_(error)
+    { }
+
+    bool parse(const std::vector<Token>& tokens)
+    {
+        for (size_t i = 0; i < tokens.size();) {
+            size_t j = i;
+            while (j < tokens.size() && tokens[j].line == tokens[i].line)
+                ++j;
+            const std::vector<Token> line(
+                tokens.begin() + static_cast<long>(i), tokens.begin() + static_cast<long>(j));
+            i = j;
+            line_ = line.front().line;
+            if (!command(line))
+                return false;
+        }
+        if (tracks_.empty())
+            return fail("no TRACK in the sheet");
+        return build();
+    }
+
+private:
+    bool fail(const std::string& why)
+    {
+        error_ = line_ > 0 ? "line " + std::to_string(line_) + ": " + why : why;
+        return false;
+    }
+
+    bool command(const std::vector<Token>& w)
+    {
+        const std::string name = w[0].quoted ? "" : upper(w[0].text);
+        if (name == "FILE")
+            return fileCommand(w);
+        if (name == "TRACK")
+            return trackCommand(w);
+        if (name == "INDEX")
+            return indexCommand(w);
+        if (name == "PREGAP" || name == "POSTGAP")
+            return gapCommand(w, name == "PREGAP");
+        if (metadataCommands().count(name))
+            return true;
+        return fail("unknown command \"" + w[0].text.substr(0, 40) + "\"");
+    }
+
+    bool fileCommand(const std::vector<Token>& w)
+    {
+        if (w.size() < 3)
+            return fail("FILE needs a name and a type");
+        // Unquoted names with blanks occur in the wild: everything between FILE and the type is the name.
+        std::string name = w[1].text;
+        for (size_t k = 2; k + 1 < w.size(); ++k)
+            name += " " + w[k].text;
+        const std::string type = upper(w.back().text);
+        if (type != "BINARY" && type != "MOTOROLA")
+            return fail(
+                "file type " + w.back().text.substr(0, 20) + " is not supported (BINARY or MOTOROLA only)");
+        CueFile file;
+        file.motorola = type == "MOTOROLA";
+        file.bin = plan_.openBin(folder_, name, error_);
+        if (file.bin < 0)
+            return fail(error_);
+        file.sectors = wholeSectors(plan_.files[static_cast<size_t>(file.bin)]);
+        file.start = files_.empty() ? 0 : files_.back().start + files_.back().sectors;
+        if (file.start + file.sectors > kMaxDiscSectors)
+            return fail("the bin files hold more than a CD");
+        files_.push_back(file);
+        return true;
+    }
+
+    bool trackCommand(const std::vector<Token>& w)
+    {
+        if (files_.empty())
+            return fail("TRACK before any FILE");
+        if (w.size() != 3)
+            return fail("TRACK needs a number and a mode");
+        const auto number = parseNumber(w[1].text, 99);
+        if (!number || *number < 1)
+            return fail("track number \"" + w[1].text.substr(0, 20) + "\" outside 1..99");
+        if (tracks_.size() >= kMaxTracks)
+            return fail("more than 99 tracks");
+        if (!tracks_.empty() && static_cast<int>(*number) != tracks_.back().number + 1)
+            return fail("track numbers are not consecutive");
+        if (!closeTrack())
+            return false;
+        const std::string mode = upper(w[2].text);
+        CueTrack track;
+        track.number = static_cast<int>(*number);
+        track.line = line_;
+        if (mode == "AUDIO")
+            track.audio = true;
+        else if (mode == "MODE1/2352" || mode == "MODE2/2352")
+            track.audio = false;
+        else
+            return fail("track mode " + w[2].text.substr(0, 20)
+                + " is not supported (AUDIO, MODE1/2352, MODE2/2352)");
+        tracks_.push_back(track);
+        return true;
+    }
+
+    bool closeTrack()
+    {
+        if (!tracks_.empty() && !tracks_.back().index1)
+            return fail("track " + std::to_string(tracks_.back().number) + " has no INDEX 01");
+        return true;
+    }
+
+    bool indexCommand(const std::vector<Token>& w)
+    {
+        if (tracks_.empty())
+            return fail("INDEX outside a TRACK");
+        if (w.size() != 3)
+            return fail("INDEX needs a number and a time");
+        const auto number = parseNumber(w[1].text, 99);
+        const auto sector = parseMsf(w[2].text);
+        if (!number)
+            return fail("bad index number \"" + w[1].text.substr(0, 20) + "\"");
+        if (!sector)
+            return fail("bad time \"" + w[2].text.substr(0, 20) + "\" (mm:ss:ff)");
+        CueTrack& track = tracks_.back();
+        track.sawIndex = true;
+        const Position pos { files_.size() - 1, *sector };
+        const CueFile& file = files_.back();
+        // An INDEX 00 may sit at the very end of a file when INDEX 01 opens the next one.
+        const uint64_t limit = *number == 0 ? file.sectors : file.sectors - (file.sectors ? 1 : 0);
+        if (*sector > limit || file.sectors == 0)
+            return fail("INDEX " + w[1].text + " lies past the end of the bin file's data");
+        const uint64_t at = absolute(pos);
+        if (!positions_.empty() && at < positions_.back())
+            return fail("addresses go backwards");
+        if (*number == 0) {
+            if (track.index0 || track.index1)
+                return fail("INDEX 00 must come first in its track");
+            track.index0 = pos;
+        } else if (*number == 1) {
+            if (track.index1)
+                return fail("a second INDEX 01 in track " + std::to_string(track.number));
+            track.index1 = pos;
+            if (tracks_.size() > 1 && at <= absolute(*tracks_[tracks_.size() - 2].index1))
+                return fail("addresses go backwards");
+        } else if (!track.index1) {
+            return fail("INDEX " + w[1].text + " before INDEX 01");
+        }
+        positions_.push_back(at);
+        return true;
+    }
+
+    bool gapCommand(const std::vector<Token>& w, bool pre)
+    {
+        if (tracks_.empty())
+            return fail(w[0].text + " outside a TRACK");
+        if (w.size() != 2)
+            return fail(w[0].text + " needs a time");
+        const auto sectors = parseMsf(w[1].text);
+        if (!sectors)
+            return fail("bad time \"" + w[1].text.substr(0, 20) + "\" (mm:ss:ff)");
+        CueTrack& track = tracks_.back();
+        if (pre && track.sawIndex)
+            return fail("PREGAP after an INDEX");
+        (pre ? track.pregap : track.postgap) = *sectors;
+        return true;
+    }
+
+    uint64_t absolute(const Position& p) const { return files_[p.file].start + p.sector; }
+
+    // Copies data [from, to) (in all files' concatenated sectors) to the disc, split at file borders.
+    void copyData(uint64_t from, uint64_t to, bool audio)
+    {
+        for (const CueFile& f : files_) {
+            const uint64_t a = std::max(from, f.start), b = std::min(to, f.start + f.sectors);
+            if (a < b)
+                plan_.addData(
+                    f.bin, (a - f.start) * kSectorBytes, static_cast<uint32_t>(b - a), audio && f.motorola);
+        }
+    }
+
+    bool build()
+    {
+        line_ = 0;
+        if (!closeTrack())
+            return false;
+        const uint64_t total = files_.back().start + files_.back().sectors;
+        uint64_t gaps = 0;
+        for (const auto& t : tracks_)
+            gaps += uint64_t { t.pregap } + t.postgap;
+        if (total + gaps > kMaxDiscSectors)
+            return fail("the disc would be longer than a CD");
+        if (absolute(*tracks_.back().index1) >= total)
+            return fail("the last track starts past the end of the data");
+        uint64_t copied = 0;
+        for (size_t t = 0; t < tracks_.size(); ++t) {
+            const CueTrack& track = tracks_[t];
+            const uint64_t first = absolute(track.index0 ? *track.index0 : *track.index1);
+            // Data before this track's first index belongs to the previous one (to track 1 on the first
+            // pass).
+            copyData(copied, first, tracks_[t ? t - 1 : 0].audio);
+            copied = first;
+            plan_.addZeros((t ? tracks_[t - 1].postgap : 0) + track.pregap);
+            const uint64_t lba = plan_.end() + absolute(*track.index1) - first;
+            plan_.layout.tracks.push_back(
+                TocTrack { static_cast<uint8_t>(track.number), !track.audio, static_cast<uint32_t>(lba) });
+        }
+        copyData(copied, total, tracks_.back().audio);
+        plan_.addZeros(tracks_.back().postgap);
+        plan_.layout.leadout = plan_.end();
+        return true;
+    }
+
+    std::string folder_;
+    ImagePlan& plan_;
+    std::string& error_;
+    std::vector<CueFile> files_;
+    std::vector<CueTrack> tracks_;
+    std::vector<uint64_t> positions_;
+    int line_ = 0;
+};
+
+} // namespace
+
+bool parseCue(const std::string& text, const std::string& folder, ImagePlan& plan, std::string& error)
+{
+    LexOptions options;
+    options.remLines = true;
+    const auto tokens = lex(text, options, error);
+    if (!tokens)
+        return false;
+    return CueParser(folder, plan, error).parse(*tokens);
+}
+
+} // namespace tavik::image

@@ -1,0 +1,101 @@
+#include "image_plan.h"
+
+#include "image_limits.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavik::image {
+
+namespace {
+
+std::string resolve(const std::string& folder, const std::string& name)
+{
+    std::filesystem::path p(name);
+    if (p.is_relative())
+        p = std::filesystem::path(folder) / p;
+    return p.lexically_normal().string();
+}
+
+} // namespace
+
+int ImagePlan::openBin(const std::string& sheetFolder, const std::string& name, std::string& error)
+{
+    if (name.empty()) {
+        error = "a FILE entry names no file";
+        return -1;
+    }
+    std::string path = resolve(sheetFolder, name);
+    // Sheets written on Windows separate folders with backslashes.
+    if (name.find('\\') != std::string::npos && !std::filesystem::exists(path)) {
+        std::string slashed = name;
+        for (char& c : slashed)
+            if (c == '\\')
+                c = '/';
+        path = resolve(sheetFolder, slashed);
+    }
+    for (size_t i = 0; i < files.size(); ++i)
+        if (files[i].path == path)
+            return static_cast<int>(i);
+
+    // Non-blocking, so a FIFO named as a bin cannot hang the open; only regular files are read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open bin file \"" + name + "\": " + std::strerror(errno);
+        return -1;
+    }
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = "bin file \"" + name + "\" is not a regular file";
+        return -1;
+    }
+    if (static_cast<uint64_t>(st.st_size) > kMaxBinBytes) {
+        ::close(fd);
+        error = "bin file \"" + name + "\" is larger than any CD";
+        return -1;
+    }
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
+        error = "cannot open bin file \"" + name + "\": " + std::strerror(errno);
+        return -1;
+    }
+    files.push_back(
+        BinFile { path, std::unique_ptr<std::FILE, FileCloser>(f), static_cast<uint64_t>(st.st_size) });
+    return static_cast<int>(files.size() - 1);
+}
+
+void ImagePlan::addZeros(uint32_t count)
+{
+    if (count == 0)
+        return;
+    if (!extents.empty() && extents.back().file < 0) {
+        extents.back().count += count;
+        return;
+    }
+    extents.push_back(Extent { end(), count, -1, 0, false });
+}
+
+void ImagePlan::addData(int file, uint64_t offset, uint32_t count, bool swap)
+{
+    if (count == 0)
+        return;
+    extents.push_back(Extent { end(), count, file, offset, swap });
+}
+
+uint64_t wholeSectors(const BinFile& file)
+{
+    const uint64_t tail = file.size % kSectorBytes;
+    if (tail != 0)
+        std::fprintf(stderr,
+            "warning: %s: size is not a multiple of %u bytes, ignoring the last %llu bytes\n",
+            file.path.c_str(), kSectorBytes, static_cast<unsigned long long>(tail));
+    return file.size / kSectorBytes;
+}
+
+} // namespace tavik::image

@@ -1,0 +1,54 @@
+// What a parsed sheet describes: the bins (open), and which of their bytes lie at which disc address.
+//
+//   disc LBA  0 ........................................................ leadout
+//             | extent: bin 0 @ byte 0 | zeros (PREGAP) | extent: bin 0 @ byte n | ...
+//
+// Extents cover [0, leadout) without holes, in address order.
+#pragma once
+
+#include "disc_source.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavik::image {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+struct BinFile {
+    std::string path;
+    std::unique_ptr<std::FILE, FileCloser> handle;
+    uint64_t size = 0; // bytes
+};
+
+struct Extent {
+    uint32_t lba = 0;
+    uint32_t count = 0;
+    int file = -1; // index into ImagePlan::files; -1 = zeros not held in any bin
+    uint64_t offset = 0; // byte offset of the extent's first sector in the bin
+    bool swap = false; // big-endian audio in the bin: swap to little-endian on reading
+};
+
+struct ImagePlan {
+    std::vector<BinFile> files;
+    std::vector<Extent> extents;
+    DiscLayout layout;
+
+    // Opens a bin named by the sheet (relative to the sheet's folder) once, however often it is named.
+    // Returns its index, or -1 with a reason in error.
+    int openBin(const std::string& sheetFolder, const std::string& name, std::string& error);
+
+    // Appends count sectors at the current end of the disc.
+    void addZeros(uint32_t count);
+    void addData(int file, uint64_t offset, uint32_t count, bool swap);
+    uint32_t end() const { return extents.empty() ? 0 : extents.back().lba + extents.back().count; }
+};
+
+// Whole sectors in size bytes; warns on stderr about a partial last sector, which is ignored.
+uint64_t wholeSectors(const BinFile& file);
+
+} // namespace tavik::image

@@ -1,0 +1,140 @@
+// A disc image as a DiscSource: the sheet is parsed once, the bins stay open, reads go by extent.
+#include "disc_source.h"
+
+#include "image_limits.h"
+#include "image_plan.h"
+#include "sheets.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace tavik {
+
+namespace {
+
+using image::kSectorBytes;
+
+class ImageSource final : public DiscSource {
+public:
+    explicit ImageSource(image::ImagePlan plan)
+        : plan_(std::move(plan))
+    { }
+
+    const DiscLayout& layout() const override { return plan_.layout; }
+
+    bool readSectors(uint32_t lba, uint32_t count, uint8_t* out) override
+    {
+        bool ok = true;
+        uint64_t pos = lba;
+        const uint64_t end = uint64_t { lba } + count;
+        while (pos < end) {
+            uint8_t* dest = out + (pos - lba) * kSectorBytes;
+            if (pos >= plan_.layout.leadout) {
+                std::memset(dest, 0, (end - pos) * kSectorBytes);
+                return false;
+            }
+            const image::Extent& e = extentAt(static_cast<uint32_t>(pos));
+            const uint64_t n = std::min<uint64_t>(end, uint64_t { e.lba } + e.count) - pos;
+            if (e.file < 0)
+                std::memset(dest, 0, n * kSectorBytes);
+            else
+                ok &= readBin(e, static_cast<uint32_t>(pos - e.lba), n, dest);
+            pos += n;
+        }
+        return ok;
+    }
+
+private:
+    const image::Extent& extentAt(uint32_t lba) const
+    {
+        // Extents are in address order and cover the disc without holes.
+        auto it = std::upper_bound(plan_.extents.begin(), plan_.extents.end(), lba,
+            [](uint32_t value, const image::Extent& e) { return value < e.lba; });
+        return *std::prev(it);
+    }
+
+    bool readBin(const image::Extent& e, uint32_t skip, uint64_t sectors, uint8_t* dest)
+    {
+        std::FILE* f = plan_.files[static_cast<size_t>(e.file)].handle.get();
+        const size_t want = sectors * kSectorBytes;
+        size_t got = 0;
+        if (fseeko(f, static_cast<off_t>(e.offset + uint64_t { skip } * kSectorBytes), SEEK_SET) == 0)
+            got = std::fread(dest, 1, want, f);
+        if (got < want) {
+            // The bin shrank or failed under us: sectors not read whole are zeros and the read fails.
+            std::clearerr(f);
+            const size_t whole = got / kSectorBytes * kSectorBytes;
+            std::memset(dest + whole, 0, want - whole);
+        }
+        if (e.swap)
+            for (size_t i = 0; i + 1 < want; i += 2)
+                std::swap(dest[i], dest[i + 1]);
+        return got == want;
+    }
+
+    image::ImagePlan plan_;
+};
+
+std::string lowerExtension(const std::string& path)
+{
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+} // namespace
+
+std::unique_ptr<DiscSource> openImage(const std::string& path, std::string& error)
+{
+    error.clear();
+    struct stat st { };
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            error = "no disc";
+        } else {
+            error = path + ": " + std::strerror(errno);
+        }
+        return nullptr;
+    }
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string ext = lowerExtension(path);
+    if (ext != ".cue" && ext != ".toc") {
+        error = name + ": not a disc image sheet (.cue or .toc expected)";
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = name + ": not a regular file";
+        return nullptr;
+    }
+    if (static_cast<uint64_t>(st.st_size) > image::kMaxSheetBytes) {
+        error = name + ": too large for a disc sheet";
+        return nullptr;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    if (!in.good() && !in.eof()) {
+        error = name + ": cannot read: " + std::strerror(errno);
+        return nullptr;
+    }
+    if (text.size() > image::kMaxSheetBytes) {
+        error = name + ": too large for a disc sheet";
+        return nullptr;
+    }
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    image::ImagePlan plan;
+    const bool ok = ext == ".cue" ? image::parseCue(text, folder.empty() ? "." : folder, plan, error)
+                                  : image::parseToc(text, folder.empty() ? "." : folder, plan, error);
+    if (!ok) {
+        error = name + ": " + error;
+        return nullptr;
+    }
+    return std::make_unique<ImageSource>(std::move(plan));
+}
+
+} // namespace tavik
