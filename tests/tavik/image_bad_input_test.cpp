@@ -155,8 +155,7 @@ TEST(BadInput, MutatedSheetsNeverCrash)
     int opened = 0;
     for (const std::string& sheet : { image.cue, image.toc }) {
         const auto original = testsupport::readFile(sheet);
-        const std::string mutant
-            = dir.file(std::string("mutant") + std::filesystem::path(sheet).extension().string());
+        const std::string extension = std::filesystem::path(sheet).extension().string();
         for (int round = 0; round < 1500; ++round) {
             std::string text(original.begin(), original.end());
             const int edits = 1 + static_cast<int>(rng() % 4);
@@ -176,9 +175,12 @@ TEST(BadInput, MutatedSheetsNeverCrash)
                     text[at] = "0123456789:\"#\n "[rng() % 15];
                 }
             }
+            // A fresh name each round: rewriting one file in place makes ext4 flush it on every close.
+            const std::string mutant = dir.file("mutant" + std::to_string(round) + extension);
             writeFile(mutant, text);
             std::string error;
             auto source = tavik::openImage(mutant, error);
+            std::filesystem::remove(mutant);
             if (!source) {
                 EXPECT_FALSE(error.empty());
                 continue;
