@@ -2,12 +2,14 @@
 
 namespace audio {
 
-NullDevice::NullDevice(const PcmFormat& format, DoneProc proc, uintptr_t instance)
+NullDevice::NullDevice(const PcmFormat& format, DoneProc proc, uintptr_t instance, bool announce)
     : BasicDevice(format, proc, instance)
     , playedUntil_(Clock::now())
+    , announce_(announce)
 {
     worker_ = std::thread([this] { run(); });
-    sendOpened();
+    if (announce_)
+        sendOpened();
 }
 
 NullDevice::~NullDevice()
@@ -19,7 +21,8 @@ NullDevice::~NullDevice()
     }
     wake_.notify_all();
     worker_.join();
-    sendClosed();
+    if (announce_)
+        sendClosed();
 }
 
 uint32_t NullDevice::onQueued()

@@ -12,7 +12,8 @@ namespace audio {
 
 class NullDevice final : public BasicDevice {
 public:
-    NullDevice(const PcmFormat& format, DoneProc proc, uintptr_t instance);
+    // announce: send the open and close messages (not when standing in for a lost device).
+    NullDevice(const PcmFormat& format, DoneProc proc, uintptr_t instance, bool announce = true);
     ~NullDevice() override;
 
 private:
@@ -25,6 +26,7 @@ private:
     Clock::time_point playedUntil_; // when the sound handed over so far has been played
     uint64_t resets_ = 0;
     bool closing_ = false;
+    const bool announce_;
     std::thread worker_;
 };
 

@@ -260,7 +260,7 @@ void PulseDevice::lose(const char* why)
         return;
     lost_ = true;
     std::fprintf(stderr, "Vellora: sound server lost (%s); playing on without sound\n", why);
-    fallback_ = std::make_unique<NullDevice>(format_, doneProc(), doneInstance());
+    fallback_ = std::make_unique<NullDevice>(format_, doneProc(), doneInstance(), false);
     completeAll();
 }
 
