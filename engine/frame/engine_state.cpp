@@ -1,6 +1,7 @@
 #include "frame/engine_state.h"
 
 #include "frame/global_options.h"
+#include "lookup/lookup_gate.h"
 #include "ostrel.h"
 #include "quenby.h"
 #include "tavik.h"
@@ -22,6 +23,7 @@ int32_t engineInit()
 {
     g_GlobalOption.Register_Int(OPT_MP3_BITRATE, &g_bitRate);
     CDDB_OnInit();
+    openLookups();
     if (g_probe) // a second start keeps the first probe
         return 1;
     I_TAVIKROM* probe = nullptr;
@@ -37,7 +39,10 @@ int32_t engineInit()
 
 void engineExit()
 {
+    // Lookups still running must neither call into the stopped library nor reach a vanished caller.
+    quietLookups(std::chrono::seconds(2));
     CDDB_OnExit();
+    awaitLookupsEnd(std::chrono::seconds(2));
     if (g_probe)
         TVK_DeleteInstance(g_probe);
     g_probe = nullptr;
