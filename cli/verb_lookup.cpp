@@ -1,10 +1,38 @@
-// lookup: placeholder until its engine part lands.
+// lookup LETTER: the disc's id and its titles, from the local store or else the CDDB server.
+// Asks the CDDB library directly (as the engine's lookup does) to tell where the titles came from.
 #include "verbs.h"
 
-#include <cstdio>
+#include "quenby.h"
 
-int verbLookup(int, char**)
+#include <cstdio>
+#include <cstring>
+
+int verbLookup(int argc, char** argv)
 {
-    std::fprintf(stderr, "vellora-cli: lookup is not available in this build\n");
-    return 1;
+    const char drive = argc == 1 ? parseDriveLetter(argv[0]) : 0;
+    if (!drive) {
+        std::fprintf(stderr, "usage: vellora-cli lookup LETTER\n");
+        return 2;
+    }
+    DISCINFO info;
+    std::memset(&info, 0, sizeof info);
+    const char* source = "the local store";
+    if (!GetCDDB_from_local(drive, &info)) {
+        source = "the CDDB server";
+        if (!GetCDDB_from_internet(drive, &info)) {
+            if (!info.trackCount) {
+                std::fprintf(stderr, "vellora-cli: no disc could be read in drive %c\n", drive);
+                return 1;
+            }
+            std::printf("disc %08x, %u tracks: not found in the local store nor on the CDDB server\n",
+                static_cast<unsigned>(info.discId), static_cast<unsigned>(info.trackCount));
+            return 1;
+        }
+    }
+    std::printf("disc %08x, %u tracks: titles from %s (category %s)\n", static_cast<unsigned>(info.discId),
+        static_cast<unsigned>(info.trackCount), source, info.category);
+    for (uint32_t i = 0; i < info.titleCount; ++i)
+        std::printf(
+            "%3u  %s\n", static_cast<unsigned>(i + 1), info.titles && info.titles[i] ? info.titles[i] : "");
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }

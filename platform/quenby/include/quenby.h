@@ -20,28 +20,35 @@
 #define QUENBY_API __attribute__((visibility("default")))
 #endif
 
-// A disc record as the lookups fill it. Callers read only `titles` and `titleCount`.
+// A disc record as the lookups fill it. The engine reads only `titles` and `titleCount`.
+// discId and trackCount are set once the disc is identified, also when no entry is found; the rest only
+// when one is. The title texts and their array belong to the library and stay valid on the calling
+// thread until its next lookup.
 struct DISCINFO {
-    uint32_t discId;           // 0: freedb disc id
-    uint32_t trackCount;       // 4
-    char category[32];         // 8
-    char reserved0[44];        // 40
-    char** titles;             // 84 on 32-bit builds: track titles, in track order
+    uint32_t discId; // 0: freedb disc id
+    uint32_t trackCount; // 4: tracks on the disc, one title each
+    char category[32]; // 8: where the entry is filed, zero-terminated
+    char reserved0[44]; // 40
+    char** titles; // 84 on 32-bit builds: track titles, in track order
 #if UINTPTR_MAX == 0xFFFFFFFFu
-    char reserved1[52];        // 88
+    char reserved1[52]; // 88
 #else
-    char reserved1[48];        // 96
+    char reserved1[48]; // 96
 #endif
-    uint32_t titleCount;       // 140 on 32-bit builds (144 on 64-bit)
+    uint32_t titleCount; // 140 on 32-bit builds (144 on 64-bit)
 #if UINTPTR_MAX == 0xFFFFFFFFu
-    char reserved2[8];         // 144
+    char reserved2[8]; // 144
 #else
-    char reserved2[4];         // 148
+    char reserved2[4]; // 148
 #endif
 };
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(offsetof(DISCINFO, titles) == 84 && offsetof(DISCINFO, titleCount) == 140 && sizeof(DISCINFO) == 152);
+static_assert(
+    offsetof(DISCINFO, titles) == 84 && offsetof(DISCINFO, titleCount) == 140 && sizeof(DISCINFO) == 152);
+#else
+static_assert(
+    offsetof(DISCINFO, titles) == 88 && offsetof(DISCINFO, titleCount) == 144 && sizeof(DISCINFO) == 152);
 #endif
 
 extern "C" {
@@ -51,6 +58,6 @@ QUENBY_API void QUENBYCALL CDDB_OnExit();
 QUENBY_API int32_t QUENBYCALL GetCDDB_from_local(char drive, DISCINFO* info);
 QUENBY_API int32_t QUENBYCALL GetCDDB_from_internet(char drive, DISCINFO* info);
 // HTTP GET of http://host/path; the answer, cut to fit, zero-terminated in buffer. Nonzero when fetched.
-QUENBY_API int32_t QUENBYCALL ReadFile_from_internet(const char* host, const char* path, char* buffer,
-                                                     int32_t size);
+QUENBY_API int32_t QUENBYCALL ReadFile_from_internet(
+    const char* host, const char* path, char* buffer, int32_t size);
 }

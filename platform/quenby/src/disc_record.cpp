@@ -22,16 +22,21 @@ TitleStorage& threadTitles()
 
 } // namespace
 
-void fillDiscInfo(DISCINFO& info, const DiscIdentity& disc, const FoundEntry& found)
+void fillDiscIdentity(DISCINFO& info, const DiscIdentity& disc)
 {
     std::memset(&info, 0, sizeof info);
+    info.discId = disc.id;
+    info.trackCount = static_cast<uint32_t>(disc.offsets.size());
+}
+
+void fillDiscInfo(DISCINFO& info, const DiscIdentity& disc, const FoundEntry& found)
+{
+    fillDiscIdentity(info, disc);
     TitleStorage& storage = threadTitles();
     storage.texts = titlesFor(found.entry, disc.offsets.size());
     storage.pointers.clear();
     for (auto& text : storage.texts)
         storage.pointers.push_back(text.data());
-    info.discId = disc.id;
-    info.trackCount = static_cast<uint32_t>(disc.offsets.size());
     std::strncpy(info.category, found.category.c_str(), sizeof info.category - 1);
     info.titles = storage.pointers.empty() ? nullptr : storage.pointers.data();
     info.titleCount = static_cast<uint32_t>(storage.pointers.size());

@@ -8,6 +8,9 @@
 
 namespace quenby {
 
+// The disc's id and track count alone (no titles): what a lookup knows before it finds anything.
+void fillDiscIdentity(DISCINFO& info, const DiscIdentity& disc);
+
 void fillDiscInfo(DISCINFO& info, const DiscIdentity& disc, const FoundEntry& found);
 
 } // namespace quenby

@@ -69,6 +69,7 @@ QUENBY_API int32_t QUENBYCALL GetCDDB_from_local(char drive, DISCINFO* info)
         const auto disc = identify(drive);
         if (!disc)
             return false;
+        fillDiscIdentity(*info, *disc);
         const auto found = findInStore(storeRoot(), *disc);
         if (!found)
             return false;
@@ -85,6 +86,7 @@ QUENBY_API int32_t QUENBYCALL GetCDDB_from_internet(char drive, DISCINFO* info)
         const auto disc = identify(drive);
         if (!disc)
             return false;
+        fillDiscIdentity(*info, *disc);
         const auto server = configuredServer();
         if (!server)
             return false;
