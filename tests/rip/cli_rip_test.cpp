@@ -1,0 +1,155 @@
+// vellora-cli rip, run as a user runs it, on generated disc images.
+#include "rip_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using discgen::Kind;
+using testsupport::readFile;
+using testsupport::ScopedEnv;
+using testsupport::ScopedTempDir;
+namespace fs = std::filesystem;
+
+std::string cli()
+{
+    const char* bin = std::getenv("VELLORA_TEST_BIN");
+    return std::string(bin ? bin : ".") + "/vellora-cli";
+}
+
+size_t count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class CliRip : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Track 1: a minute, 2 and 4 short, 3 data.
+        disc = discgen::writeImage(dir.file("disc"), "disc",
+            { { Kind::Audio, 4500 }, { Kind::Audio, 40 }, { Kind::Mode1, 50 }, { Kind::Audio, 30 } });
+    }
+
+    // Runs the verb with stdout and stderr kept in out and err; returns the exit status.
+    int rip(const std::string& args)
+    {
+        const int status = testsupport::run(
+            cli() + " rip " + args + " >'" + dir.file("stdout") + "' 2>'" + dir.file("stderr") + "'");
+        auto text = [](const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };
+        out = text(readFile(dir.file("stdout")));
+        err = text(readFile(dir.file("stderr")));
+        return status;
+    }
+
+    ScopedTempDir dir;
+    discgen::Image disc;
+    std::string out, err;
+};
+
+TEST_F(CliRip, RipsToTrackNamedFilesWithTheBannerOnce)
+{
+    ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue);
+    const std::string folder = dir.file("music");
+    ASSERT_EQ(0, rip("d: 2,4 --format mp3 --bitrate 320 --out '" + folder + "'")) << err;
+    EXPECT_EQ(1u, count(out, "lame_enc.dll version ")) << "once per process, however many tracks";
+    EXPECT_EQ(320, riptest::firstFrameBitRate(readFile(folder + "/Track 02.mp3")));
+    EXPECT_TRUE(fs::exists(folder + "/Track 04.mp3"));
+    EXPECT_NE(std::string::npos, err.find("Track 04.mp3: done\n")) << "plain lines when not on a terminal";
+
+    ASSERT_EQ(0, rip("D all --format wav --out '" + folder + "'")) << err;
+    EXPECT_EQ(0u, count(out, "lame_enc")) << "a WAV rip does not load the encoder";
+    for (int track : { 1, 2, 4 }) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/Track %02d.wav", track);
+        EXPECT_EQ(44 + riptest::trackBytes(disc, track).size(), fs::file_size(folder + name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder + "/Track 03.wav"));
+
+    testsupport::writeFile(folder + "/Track 02.wav", "keep me");
+    EXPECT_EQ(1, rip("D 2 --format wav --out '" + folder + "'"));
+    EXPECT_NE(std::string::npos, err.find("exists"));
+    EXPECT_EQ(7u, fs::file_size(folder + "/Track 02.wav")) << "an existing file is kept unless asked";
+    EXPECT_EQ(0, rip("D 2 --format wav --overwrite --out '" + folder + "'"));
+    EXPECT_EQ(44 + 40 * 2352u, fs::file_size(folder + "/Track 02.wav"));
+}
+
+TEST_F(CliRip, BadRequestsRipNothing)
+{
+    testsupport::writeFile(dir.file("plain"), "not a folder");
+    ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue + ";E=" + dir.file("none.cue"));
+    const std::string folder = " --out '" + dir.file("out") + "'";
+    struct Case {
+        std::string args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "", 2, "usage:" },
+        { "D 1 --format ogg" + folder, 2, "usage:" },
+        { "D 1 --format wav", 2, "usage:" },
+        { "D 1 --format mp3 --bitrate 100" + folder, 2, "usage:" },
+        { "D 0 --format wav" + folder, 1, "names no tracks" },
+        { "D 2-1 --format wav" + folder, 1, "names no tracks" },
+        { "D 1,3 --format wav" + folder, 1, "track 3 is a data track" },
+        { "D 9 --format wav" + folder, 1, "the disc has no track 9" },
+        { "E 1 --format wav" + folder, 1, "holds no readable disc" },
+        { "D 1 --format wav --out '" + dir.file("plain") + "'", 1, "cannot use folder" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(c.status, rip(c.args));
+        EXPECT_NE(std::string::npos, err.find(c.message)) << err;
+        EXPECT_TRUE(!fs::exists(dir.file("out")) || fs::is_empty(dir.file("out")));
+    }
+}
+
+TEST_F(CliRip, CtrlCStopsTheRipAndSaysSo)
+{
+    ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue);
+    const std::string folder = dir.file("music");
+    int errPipe[2];
+    ASSERT_EQ(0, pipe(errPipe));
+    const pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+        dup2(errPipe[1], STDERR_FILENO);
+        close(errPipe[0]);
+        close(errPipe[1]);
+        const std::string program = cli();
+        execl(program.c_str(), program.c_str(), "rip", "D", "1,2", "--format", "mp3", "--out", folder.c_str(),
+            static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(errPipe[1]);
+    // Interrupt as soon as the first track reports progress: a minute of audio is far from done.
+    std::string err;
+    char chunk[256];
+    bool signalled = false;
+    for (ssize_t n; (n = read(errPipe[0], chunk, sizeof chunk)) > 0;) {
+        err.append(chunk, static_cast<size_t>(n));
+        if (!signalled && err.find("Track 01.mp3: 0%") != std::string::npos) {
+            kill(child, SIGINT);
+            signalled = true;
+        }
+    }
+    close(errPipe[0]);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(signalled) << err;
+    ASSERT_TRUE(WIFEXITED(status)) << "the process ended by itself, not by the signal";
+    EXPECT_EQ(130, WEXITSTATUS(status));
+    EXPECT_NE(std::string::npos, err.find("Track 01.mp3: cancelled")) << err;
+    EXPECT_TRUE(fs::exists(folder + "/Track 01.mp3")) << "what was ripped stays";
+    EXPECT_FALSE(fs::exists(folder + "/Track 02.mp3")) << "the run stops";
+}
+
+} // namespace
