@@ -1,10 +1,10 @@
 // Layout of generated images, their expected contents and the bins on disk.
 #include "discgen.h"
 
+#include "file_writer.h"
 #include "sector_content.h"
 #include "sheets.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,40 +17,6 @@ namespace {
 
 constexpr uint32_t kMaxSectors = 100 * 60 * 75; // nothing longer fits on a CD
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// One bin being written; every write and the close are checked.
-class BinWriter {
-public:
-    explicit BinWriter(std::string path)
-        : path_(std::move(path))
-        , file_(std::fopen(path_.c_str(), "wb"))
-    {
-        if (!file_)
-            fail("cannot create");
-    }
-    void write(const uint8_t* data, size_t size)
-    {
-        if (std::fwrite(data, 1, size, file_.get()) != size)
-            fail("cannot write");
-    }
-    void close()
-    {
-        if (std::fclose(file_.release()) != 0)
-            fail("cannot close");
-    }
-
-private:
-    [[noreturn]] void fail(const char* what) const
-    {
-        throw std::runtime_error(std::string(what) + " " + path_ + ": " + std::strerror(errno));
-    }
-    std::string path_;
-    std::unique_ptr<std::FILE, FileCloser> file_;
-};
-
 void trackSector(const Image& image, size_t t, uint32_t k, uint32_t lba, uint8_t* out)
 {
     const TrackSpec& spec = image.tracks[t];
@@ -61,13 +27,6 @@ void trackSector(const Image& image, size_t t, uint32_t k, uint32_t lba, uint8_t
         pregapSector(number, k, out);
     else
         audioSector(number, k - spec.pregap, out);
-}
-
-void writeText(const std::string& path, const std::string& text)
-{
-    BinWriter out(path);
-    out.write(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    out.close();
 }
 
 } // namespace
@@ -114,11 +73,11 @@ Image writeImage(const std::string& dir, const std::string& name, const std::vec
             image.bins.push_back((folder / binName(name, static_cast<int>(t + 1), options)).string());
 
     std::vector<uint8_t> buffer;
-    std::unique_ptr<BinWriter> out;
+    std::unique_ptr<FileWriter> out;
     uint32_t lba = 0;
     for (size_t t = 0; t < tracks.size(); ++t) {
         if (!out)
-            out = std::make_unique<BinWriter>(image.bins[options.multiFile ? t : 0]);
+            out = std::make_unique<FileWriter>(image.bins[options.multiFile ? t : 0]);
         lba += tracks[t].gap;
         const uint32_t held = tracks[t].pregap + tracks[t].sectors;
         for (uint32_t k = 0; k < held; ++k, ++lba) {
@@ -140,10 +99,10 @@ Image writeImage(const std::string& dir, const std::string& name, const std::vec
         }
     }
     image.cue = (folder / (name + ".cue")).string();
-    writeText(image.cue, cueText(image));
+    writeTextFile(image.cue, cueText(image));
     if (options.toc) {
         image.toc = (folder / (name + ".toc")).string();
-        writeText(image.toc, tocText(image));
+        writeTextFile(image.toc, tocText(image));
     }
     return image;
 }
