@@ -1,0 +1,104 @@
+#include "mp3_encoder.h"
+
+#include "sample_sanitiser.h"
+
+#include <lame/lame.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace morrel {
+
+namespace {
+// LAME's own bound for one encode call: 1.25 x samples + 7200 bytes.
+size_t outputBound(int frames)
+{
+    return static_cast<size_t>(frames) * 5 / 4 + 7200;
+}
+} // namespace
+
+Mp3Encoder::Mp3Encoder(int channels, int sampleRate, int kbps)
+    : channels_(channels)
+{
+    lame_ = lame_init();
+    if (!lame_)
+        throw std::runtime_error("the MP3 encoder could not start");
+    lame_set_num_channels(lame_, channels);
+    lame_set_in_samplerate(lame_, sampleRate);
+    lame_set_VBR(lame_, vbr_off);
+    lame_set_brate(lame_, kbps);
+    lame_set_mode(lame_, channels == 2 ? JOINT_STEREO : MONO);
+    // The same quality setting as a rip to MP3, so that both make the same sound.
+    lame_set_quality(lame_, 2);
+    lame_set_original(lame_, 1);
+    lame_set_bWriteVbrTag(lame_, 1);
+    lame_set_write_id3tag_automatic(lame_, 0);
+    if (lame_init_params(lame_) < 0) {
+        lame_close(lame_);
+        throw std::runtime_error("the MP3 encoder refused " + std::to_string(channels) + " channels at "
+            + std::to_string(sampleRate) + " Hz and " + std::to_string(kbps) + " kbit/s");
+    }
+}
+
+Mp3Encoder::~Mp3Encoder()
+{
+    lame_close(lame_);
+}
+
+void Mp3Encoder::reserve(int frames)
+{
+    const size_t bound = outputBound(frames);
+    if (buffer_.size() < bound)
+        buffer_.resize(bound);
+}
+
+std::span<const unsigned char> Mp3Encoder::encode(const short* frames, int count)
+{
+    reserve(count);
+    const int size = static_cast<int>(buffer_.size());
+    const int bytes = channels_ == 2
+        ? lame_encode_buffer_interleaved(lame_, const_cast<short*>(frames), count, buffer_.data(), size)
+        : lame_encode_buffer(lame_, frames, frames, count, buffer_.data(), size);
+    return result(bytes, "encoding");
+}
+
+std::span<const unsigned char> Mp3Encoder::encode(float* frames, int count)
+{
+    sanitiseSamples(frames, static_cast<size_t>(count) * channels_);
+    reserve(count);
+    const int size = static_cast<int>(buffer_.size());
+    const int bytes = channels_ == 2
+        ? lame_encode_buffer_interleaved_ieee_float(lame_, frames, count, buffer_.data(), size)
+        : lame_encode_buffer_ieee_float(lame_, frames, frames, count, buffer_.data(), size);
+    return result(bytes, "encoding");
+}
+
+std::span<const unsigned char> Mp3Encoder::flush()
+{
+    reserve(0);
+    return result(lame_encode_flush(lame_, buffer_.data(), static_cast<int>(buffer_.size())), "flushing");
+}
+
+std::span<const unsigned char> Mp3Encoder::infoTag()
+{
+    reserve(0);
+    const size_t bytes = lame_get_lametag_frame(lame_, buffer_.data(), buffer_.size());
+    if (bytes > buffer_.size())
+        throw std::runtime_error("the MP3 encoder's Info tag does not fit its buffer");
+    return { buffer_.data(), bytes };
+}
+
+int Mp3Encoder::outputSampleRate() const
+{
+    return lame_get_out_samplerate(lame_);
+}
+
+std::span<const unsigned char> Mp3Encoder::result(int bytes, const char* what)
+{
+    if (bytes < 0)
+        throw std::runtime_error(
+            std::string("the MP3 encoder failed while ") + what + " (" + std::to_string(bytes) + ")");
+    return { buffer_.data(), static_cast<size_t>(bytes) };
+}
+
+} // namespace morrel

@@ -1,0 +1,119 @@
+#include "mp3_source.h"
+
+#include "convert_error.h"
+#include "info_tag.h"
+
+#include <mpg123.h>
+
+#include <mutex>
+#include <sys/stat.h>
+
+namespace morrel {
+
+namespace {
+
+constexpr long kRate = 44100;
+
+void initLibrary()
+{
+    // A no-op in current libmpg123, required once per process by older ones.
+    static std::once_flag once;
+    std::call_once(once, [] { mpg123_init(); });
+}
+
+} // namespace
+
+Mp3Source::Mp3Source(std::string path)
+    : path_(std::move(path))
+{
+    initLibrary();
+    int error = MPG123_OK;
+    handle_ = mpg123_new(nullptr, &error);
+    if (!handle_)
+        throw ConvertError(
+            path_, std::string("the MP3 decoder could not start: ") + mpg123_plain_strerror(error));
+    // Little-endian samples whatever the machine, no printouts of its own, gapless, mono to both channels.
+    // Added to the defaults, which allow the library's resampler.
+    const long flags = MPG123_GAPLESS | MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_FORCE_ENDIAN;
+    if (mpg123_param(handle_, MPG123_ADD_FLAGS, flags, 0) != MPG123_OK
+        || mpg123_format_none(handle_) != MPG123_OK
+        || mpg123_format(handle_, kRate, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK)
+        throw ConvertError(
+            path_, std::string("the MP3 decoder refused its settings: ") + mpg123_strerror(handle_));
+    if (mpg123_open(handle_, path_.c_str()) != MPG123_OK)
+        throw ConvertError(path_, std::string("cannot open: ") + mpg123_strerror(handle_));
+    struct stat st { };
+    if (::stat(path_.c_str(), &st) == 0)
+        fileSize_ = static_cast<uint64_t>(st.st_size);
+    announcedFrames_ = announcedFrameCount(path_);
+    try {
+        pending_ = decode();
+    } catch (const ConvertError& e) {
+        throw ConvertError(path_, std::string("not an MP3 file (") + e.what() + ")");
+    }
+    if (pending_.empty())
+        throw ConvertError(path_, "not an MP3 file (no decodable MPEG audio frames)");
+}
+
+Mp3Source::~Mp3Source()
+{
+    if (handle_) {
+        mpg123_close(handle_);
+        mpg123_delete(handle_);
+    }
+}
+
+std::span<const unsigned char> Mp3Source::next()
+{
+    if (!pending_.empty()) {
+        const auto first = pending_;
+        pending_ = {};
+        return first;
+    }
+    return decode();
+}
+
+uint64_t Mp3Source::consumed() const
+{
+    // The start of the frame last parsed: finer than the reader's position, which moves in big steps.
+    const off_t position = mpg123_framepos(handle_);
+    return position < 0 ? 0 : static_cast<uint64_t>(position);
+}
+
+std::span<const unsigned char> Mp3Source::decode()
+{
+    // One MPEG frame at a time, straight from the decoder's buffer: no copy, and fine-grained progress.
+    while (!ended_) {
+        off_t frame = 0;
+        unsigned char* audio = nullptr;
+        size_t bytes = 0;
+        const int rc = mpg123_decode_frame(handle_, &frame, &audio, &bytes);
+        if (rc == MPG123_NEW_FORMAT) {
+            checkFormat();
+        } else if (rc == MPG123_DONE) {
+            ended_ = true;
+        } else if (rc != MPG123_OK) {
+            throw ConvertError(path_, std::string("damaged MPEG audio stream: ") + mpg123_strerror(handle_));
+        }
+        if (bytes > 0 && audio)
+            return { audio, bytes };
+    }
+    const off_t decoded = mpg123_tellframe(handle_);
+    if (announcedFrames_ && decoded >= 0 && static_cast<uint64_t>(decoded) < *announcedFrames_)
+        throw ConvertError(path_,
+            "truncated: the Info tag announces " + std::to_string(*announcedFrames_)
+                + " MPEG frames, the file holds " + std::to_string(decoded));
+    return {};
+}
+
+void Mp3Source::checkFormat()
+{
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    if (mpg123_getformat(handle_, &rate, &channels, &encoding) != MPG123_OK || rate != kRate
+        || channels != MPG123_STEREO || encoding != MPG123_ENC_SIGNED_16)
+        throw ConvertError(path_, "the MP3 decoder cannot deliver 44100 Hz 16-bit stereo for this file");
+}
+
+} // namespace morrel

@@ -1,0 +1,42 @@
+// An MPEG audio file decoded by libmpg123 into 44100 Hz 16-bit little-endian stereo, gapless: mono is
+// duplicated to both channels, other rates go through libmpg123's own resampler.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+struct mpg123_handle_struct;
+
+namespace morrel {
+
+class Mp3Source {
+public:
+    // Opens the file and decodes up to its first samples: a file without any is not an MP3 and throws.
+    explicit Mp3Source(std::string path);
+    ~Mp3Source();
+    Mp3Source(const Mp3Source&) = delete;
+    Mp3Source& operator=(const Mp3Source&) = delete;
+
+    // The next decoded bytes (valid until the next call); empty at the end. Throws on a damaged stream.
+    std::span<const unsigned char> next();
+
+    // Bytes of the file the decoder has consumed so far, and the file's size.
+    uint64_t consumed() const;
+    uint64_t fileSize() const { return fileSize_; }
+
+private:
+    std::span<const unsigned char> decode();
+    void checkFormat();
+
+    std::string path_;
+    mpg123_handle_struct* handle_ = nullptr;
+    std::span<const unsigned char> pending_;
+    uint64_t fileSize_ = 0;
+    // MPEG frames the Info tag announces, when the file has one.
+    std::optional<uint32_t> announcedFrames_;
+    bool ended_ = false;
+};
+
+} // namespace morrel

@@ -1,0 +1,52 @@
+#include "wav_layout_check.h"
+
+#include "convert_error.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+
+namespace morrel {
+
+namespace {
+
+uint32_t littleEndian32(const char* p)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+} // namespace
+
+void checkWavDataSize(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return;
+    const uint64_t fileSize = static_cast<uint64_t>(in.tellg());
+    in.seekg(0);
+    char riff[12];
+    if (!in.read(riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0
+        || std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return;
+    uint64_t position = sizeof riff;
+    char chunk[8];
+    while (in.read(chunk, sizeof chunk)) {
+        position += sizeof chunk;
+        const uint32_t size = littleEndian32(chunk + 4);
+        if (std::memcmp(chunk, "data", 4) == 0) {
+            // 0xFFFFFFFF: a stream recorder never went back to write the length; the data runs to the end.
+            if (size != 0xFFFFFFFFu && size > fileSize - position)
+                throw ConvertError(path,
+                    "truncated: the data chunk announces " + std::to_string(size) + " bytes, the file holds "
+                        + std::to_string(fileSize - position));
+            return;
+        }
+        position += size + (size & 1u); // chunks are padded to an even size
+        if (position > fileSize)
+            return;
+        in.seekg(static_cast<std::streamoff>(position));
+    }
+}
+
+} // namespace morrel
