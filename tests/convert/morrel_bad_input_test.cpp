@@ -74,13 +74,13 @@ std::string put(BadInputTest& t, const std::string& source, const std::string& b
 const BadCase kCases[] = {
     { "text_as_wav", Direction::ToMp3,
         [](BadInputTest& t, const std::string& s) { return put(t, s, "Just a note.\n", Direction::ToMp3); },
-        "not a readable WAV" },
+        "not a WAV file" },
     { "random_as_wav", Direction::ToMp3,
         [](BadInputTest& t, const std::string& s) { return put(t, s, randomBytes(65536), Direction::ToMp3); },
-        "not a readable WAV" },
+        "not a WAV file" },
     { "empty_as_wav", Direction::ToMp3,
         [](BadInputTest& t, const std::string& s) { return put(t, s, "", Direction::ToMp3); },
-        "not a readable WAV" },
+        "not a WAV file" },
     { "mp3_renamed_wav", Direction::ToMp3,
         [](BadInputTest& t, const std::string& s) {
             const auto mp3 = testsupport::readFile(t.ownMp3("real", 44100));

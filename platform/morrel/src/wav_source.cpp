@@ -38,7 +38,7 @@ bool needsFloat(int format)
 WavSource::WavSource(std::string path)
     : path_(std::move(path))
 {
-    checkWavDataSize(path_);
+    checkWavLayout(path_);
     file_ = sf_open(path_.c_str(), SFM_READ, &info_);
     if (!file_)
         throw ConvertError(path_, std::string("not a readable WAV file (") + sf_strerror(nullptr) + ")");
