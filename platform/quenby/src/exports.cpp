@@ -8,6 +8,7 @@
 #include "http_fetch.h"
 #include "library_state.h"
 #include "local_store.h"
+#include "text_util.h"
 
 #include <cstring>
 #include <exception>
@@ -112,14 +113,14 @@ QUENBY_API int32_t QUENBYCALL ReadFile_from_internet(
         const std::string hostText = host;
         const std::string pathText = path;
         if (!isHostText(hostText)) {
-            warn("web fetch: \"%.80s\" is not a host name", host);
+            warn("web fetch: \"%.80s\" is not a host name", withoutControls(hostText).c_str());
             return false;
         }
         if (pathText.empty() || pathText.front() != '/'
             || pathText.find_first_of(" \"#<>\\^`{|}\x7f") != std::string::npos
             || std::any_of(pathText.begin(), pathText.end(),
                 [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
-            warn("web fetch: \"%.80s\" is not a plain path", path);
+            warn("web fetch: \"%.80s\" is not a plain path", withoutControls(pathText).c_str());
             return false;
         }
         const HttpResult answer = httpGet("http://" + hostText + pathText, static_cast<size_t>(size) - 1);
