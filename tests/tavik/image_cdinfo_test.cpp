@@ -2,8 +2,8 @@
 #include "image_fixture.h"
 #include "test_support.h"
 
+#include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -21,17 +21,16 @@ struct CdInfoTrack {
 std::vector<CdInfoTrack> cdInfoTracks(const std::string& output, uint32_t& leadout)
 {
     std::vector<CdInfoTrack> tracks;
-    std::regex row(R"(^\s*(\d+): \d\d:\d\d:\d\d\s+(\d+) (\w+))");
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (!std::regex_search(line, m, row))
+        unsigned number = 0, m = 0, s = 0, f = 0, lsn = 0;
+        char type[16] = {};
+        if (std::sscanf(line.c_str(), " %u: %2u:%2u:%2u %u %15s", &number, &m, &s, &f, &lsn, type) != 6)
             continue;
-        const auto lsn = static_cast<uint32_t>(std::stoul(m[2]));
-        if (m[1] == "170")
+        if (number == 170)
             leadout = lsn;
         else
-            tracks.push_back({ lsn, m[3] != "audio" });
+            tracks.push_back({ lsn, std::string(type) != "audio" });
     }
     return tracks;
 }
