@@ -6,7 +6,7 @@
 namespace vlr {
 
 namespace {
-// Large enough that a sector-sized write seldom reaches the system, small enough to fail early.
+// Large enough that few writes reach the system, small enough that a full disk shows early.
 constexpr size_t kStreamBuffer = 64 * 1024;
 } // namespace
 
@@ -24,7 +24,9 @@ bool OutputFile::create(const char* path)
         report("Unable to create");
         return false;
     }
-    std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
+    // The C library would size its own buffer by the block size and ignore a larger request.
+    buffer_ = std::make_unique<char[]>(kStreamBuffer);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kStreamBuffer);
     return true;
 }
 

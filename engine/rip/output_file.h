@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace vlr {
@@ -25,6 +26,7 @@ private:
     void report(const char* what) const;
 
     std::FILE* file_ = nullptr;
+    std::unique_ptr<char[]> buffer_; // the stream's, so sector-sized writes seldom reach the system
     std::string path_;
 };
 
