@@ -23,6 +23,7 @@ class ImageSource final : public DiscSource {
 public:
     explicit ImageSource(image::ImagePlan plan)
         : plan_(std::move(plan))
+        , next_(plan_.files.size(), UINT64_MAX)
     { }
 
     const DiscLayout& layout() const override { return plan_.layout; }
@@ -63,8 +64,13 @@ private:
         std::FILE* f = plan_.files[static_cast<size_t>(e.file)].handle.get();
         const size_t want = sectors * kSectorBytes;
         size_t got = 0;
-        if (fseeko(f, static_cast<off_t>(e.offset + uint64_t { skip } * kSectorBytes), SEEK_SET) == 0)
+        // A rip reads sector after sector: seeking only when the position moves keeps the stream's
+        // buffer (a seek drops it and costs a system call per sector).
+        const uint64_t at = e.offset + uint64_t { skip } * kSectorBytes;
+        uint64_t& next = next_[static_cast<size_t>(e.file)];
+        if (at == next || fseeko(f, static_cast<off_t>(at), SEEK_SET) == 0)
             got = std::fread(dest, 1, want, f);
+        next = got == want ? at + want : UINT64_MAX;
         if (got < want) {
             // The bin shrank or failed under us: sectors not read whole are zeros and the read fails.
             std::clearerr(f);
@@ -78,6 +84,7 @@ private:
     }
 
     image::ImagePlan plan_;
+    std::vector<uint64_t> next_; // per bin: where its stream stands, UINT64_MAX when unknown
 };
 
 std::string lowerExtension(const std::string& path)
