@@ -20,7 +20,8 @@ size_t outputBound(int frames)
 Mp3Encoder::Mp3Encoder(int channels, int sampleRate, int kbps)
     : channels_(channels)
 {
-    lame_ = lame_init();
+    owner_.reset(lame_init());
+    lame_ = owner_.get();
     if (!lame_)
         throw std::runtime_error("the MP3 encoder could not start");
     lame_set_num_channels(lame_, channels);
@@ -33,16 +34,14 @@ Mp3Encoder::Mp3Encoder(int channels, int sampleRate, int kbps)
     lame_set_original(lame_, 1);
     lame_set_bWriteVbrTag(lame_, 1);
     lame_set_write_id3tag_automatic(lame_, 0);
-    if (lame_init_params(lame_) < 0) {
-        lame_close(lame_);
+    if (lame_init_params(lame_) < 0)
         throw std::runtime_error("the MP3 encoder refused " + std::to_string(channels) + " channels at "
             + std::to_string(sampleRate) + " Hz and " + std::to_string(kbps) + " kbit/s");
-    }
 }
 
-Mp3Encoder::~Mp3Encoder()
+void Mp3Encoder::Close::operator()(lame_global_struct* lame) const
 {
-    lame_close(lame_);
+    lame_close(lame);
 }
 
 void Mp3Encoder::reserve(int frames)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -13,7 +14,6 @@ class Mp3Encoder {
 public:
     // Throws std::runtime_error when LAME refuses the settings.
     Mp3Encoder(int channels, int sampleRate, int kbps);
-    ~Mp3Encoder();
     Mp3Encoder(const Mp3Encoder&) = delete;
     Mp3Encoder& operator=(const Mp3Encoder&) = delete;
 
@@ -32,6 +32,10 @@ private:
     std::span<const unsigned char> result(int bytes, const char* what);
     void reserve(int frames);
 
+    struct Close {
+        void operator()(lame_global_struct* lame) const;
+    };
+    std::unique_ptr<lame_global_struct, Close> owner_;
     lame_global_struct* lame_ = nullptr;
     int channels_;
     std::vector<unsigned char> buffer_;

@@ -28,7 +28,8 @@ Mp3Source::Mp3Source(std::string path)
 {
     initLibrary();
     int error = MPG123_OK;
-    handle_ = mpg123_new(nullptr, &error);
+    owner_.reset(mpg123_new(nullptr, &error));
+    handle_ = owner_.get();
     if (!handle_)
         throw ConvertError(
             path_, std::string("the MP3 decoder could not start: ") + mpg123_plain_strerror(error));
@@ -55,12 +56,10 @@ Mp3Source::Mp3Source(std::string path)
         throw ConvertError(path_, "not an MP3 file (no decodable MPEG audio frames)");
 }
 
-Mp3Source::~Mp3Source()
+void Mp3Source::Close::operator()(mpg123_handle_struct* handle) const
 {
-    if (handle_) {
-        mpg123_close(handle_);
-        mpg123_delete(handle_);
-    }
+    mpg123_close(handle);
+    mpg123_delete(handle);
 }
 
 std::span<const unsigned char> Mp3Source::next()

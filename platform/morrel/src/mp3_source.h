@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,7 +16,6 @@ class Mp3Source {
 public:
     // Opens the file and decodes up to its first samples: a file without any is not an MP3 and throws.
     explicit Mp3Source(std::string path);
-    ~Mp3Source();
     Mp3Source(const Mp3Source&) = delete;
     Mp3Source& operator=(const Mp3Source&) = delete;
 
@@ -31,6 +31,11 @@ private:
     void checkFormat();
 
     std::string path_;
+    struct Close {
+        void operator()(mpg123_handle_struct* handle) const;
+    };
+    // Owned from the first line of the constructor on, so a refusal there releases it too.
+    std::unique_ptr<mpg123_handle_struct, Close> owner_;
     mpg123_handle_struct* handle_ = nullptr;
     std::span<const unsigned char> pending_;
     uint64_t fileSize_ = 0;

@@ -39,7 +39,7 @@ WavSource::WavSource(std::string path)
     : path_(std::move(path))
 {
     checkWavLayout(path_);
-    file_ = sf_open(path_.c_str(), SFM_READ, &info_);
+    file_.reset(sf_open(path_.c_str(), SFM_READ, &info_));
     if (!file_)
         throw ConvertError(path_, std::string("not a readable WAV file (") + sf_strerror(nullptr) + ")");
     if (!isWavFamily(info_.format))
@@ -51,23 +51,17 @@ WavSource::WavSource(std::string path)
         throw ConvertError(path_, "invalid sample rate or length");
     fitsShort_ = !needsFloat(info_.format);
     // Integers read as float come scaled to -1..1; float data stays as it is and is clamped later.
-    sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
-}
-
-WavSource::~WavSource()
-{
-    if (file_)
-        sf_close(file_);
+    sf_command(file_.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
 }
 
 uint64_t WavSource::read(short* buffer, uint64_t count)
 {
-    return checked(sf_readf_short(file_, buffer, static_cast<sf_count_t>(count)), count);
+    return checked(sf_readf_short(file_.get(), buffer, static_cast<sf_count_t>(count)), count);
 }
 
 uint64_t WavSource::read(float* buffer, uint64_t count)
 {
-    return checked(sf_readf_float(file_, buffer, static_cast<sf_count_t>(count)), count);
+    return checked(sf_readf_float(file_.get(), buffer, static_cast<sf_count_t>(count)), count);
 }
 
 uint64_t WavSource::checked(sf_count_t got, uint64_t asked)
@@ -77,7 +71,7 @@ uint64_t WavSource::checked(sf_count_t got, uint64_t asked)
     if (got < 0 || static_cast<uint64_t>(got) != expected)
         throw ConvertError(path_,
             "read error after " + std::to_string(read_) + " of " + std::to_string(frames()) + " sample frames"
-                + (sf_error(file_) ? std::string(" (") + sf_strerror(file_) + ")" : ""));
+                + (sf_error(file_.get()) ? std::string(" (") + sf_strerror(file_.get()) + ")" : ""));
     read_ += static_cast<uint64_t>(got);
     return static_cast<uint64_t>(got);
 }

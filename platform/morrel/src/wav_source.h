@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace morrel {
@@ -12,7 +13,6 @@ class WavSource {
 public:
     // Opens and checks the file; throws ConvertError naming the reason when it cannot be encoded.
     explicit WavSource(std::string path);
-    ~WavSource();
     WavSource(const WavSource&) = delete;
     WavSource& operator=(const WavSource&) = delete;
 
@@ -33,7 +33,10 @@ private:
 
     std::string path_;
     SF_INFO info_ {};
-    SNDFILE* file_ = nullptr;
+    struct Close {
+        void operator()(SNDFILE* file) const { sf_close(file); }
+    };
+    std::unique_ptr<SNDFILE, Close> file_;
     bool fitsShort_ = false;
     uint64_t read_ = 0;
 };
