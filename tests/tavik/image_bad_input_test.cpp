@@ -40,6 +40,9 @@ const std::vector<BadCase>& cases()
     static const std::vector<BadCase> table = {
         { "missing_bin", "d.cue", "FILE \"nothere.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
             "cannot open bin file \"nothere.bin\"" },
+        { "name_too_long", "d.cue",
+            "FILE \"" + std::string(5000, 'n') + "\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
+            "cannot open bin file" },
         { "empty_sheet", "d.cue", "", "no TRACK" },
         { "no_tracks", "d.cue", "FILE \"g.bin\" BINARY\n", "no TRACK" },
         { "track_before_file", "d.cue", "TRACK 01 AUDIO\nINDEX 01 00:00:00\n", "TRACK before any FILE" },

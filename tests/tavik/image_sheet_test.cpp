@@ -52,6 +52,9 @@ const std::vector<SheetCase>& cases()
         { "windows_folder_separator", "d.cue", { { "sub/x.bin", 2, 20 } },
             "FILE \"sub\\x.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", { 0 }, { false }, 20,
             { { 3, 2, 3 } } },
+        { "windows_absolute_path", "d.cue", { { "x.bin", 2, 20 } },
+            "FILE \"C:\\Rips\\x.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", { 0 }, { false }, 20,
+            { { 3, 2, 3 } } },
         // The pregap of track 2 at the end of the first file, its INDEX 01 opening the second.
         { "index00_in_previous_file", "d.cue", { { "one.bin", 1, 100 }, { "two.bin", 2, 60 } },
             "FILE \"one.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 00 "

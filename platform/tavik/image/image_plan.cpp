@@ -30,13 +30,20 @@ int ImagePlan::openBin(const std::string& sheetFolder, const std::string& name, 
         return -1;
     }
     std::string path = resolve(sheetFolder, name);
-    // Sheets written on Windows separate folders with backslashes.
-    if (name.find('\\') != std::string::npos && !std::filesystem::exists(path)) {
+    std::error_code ec; // a hostile name (too long, unreadable folder) must not throw
+    if (!std::filesystem::exists(path, ec)) {
+        // Sheets written on Windows separate folders with backslashes, and often name the bin by the
+        // absolute path it had there ("C:\Rips\disc.bin"): then the bin beside the sheet is meant.
         std::string slashed = name;
         for (char& c : slashed)
             if (c == '\\')
                 c = '/';
-        path = resolve(sheetFolder, slashed);
+        const std::string base = std::filesystem::path(slashed).filename().string();
+        for (const std::string& candidate : { resolve(sheetFolder, slashed), resolve(sheetFolder, base) })
+            if (!base.empty() && std::filesystem::exists(candidate, ec)) {
+                path = candidate;
+                break;
+            }
     }
     for (size_t i = 0; i < files.size(); ++i)
         if (files[i].path == path)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -95,11 +96,8 @@ std::string lowerExtension(const std::string& path)
     return ext;
 }
 
-} // namespace
-
-std::unique_ptr<DiscSource> openImage(const std::string& path, std::string& error)
+std::unique_ptr<DiscSource> openSheet(const std::string& path, std::string& error)
 {
-    error.clear();
     struct stat st { };
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
@@ -142,6 +140,20 @@ std::unique_ptr<DiscSource> openImage(const std::string& path, std::string& erro
         return nullptr;
     }
     return std::make_unique<ImageSource>(std::move(plan));
+}
+
+} // namespace
+
+std::unique_ptr<DiscSource> openImage(const std::string& path, std::string& error)
+{
+    error.clear();
+    try {
+        return openSheet(path, error);
+    } catch (const std::exception& e) {
+        // Out of memory and the like: the caller gets a reason, never an exception.
+        error = path + ": " + e.what();
+        return nullptr;
+    }
 }
 
 } // namespace tavik
