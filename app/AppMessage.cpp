@@ -1,0 +1,86 @@
+#include "AppMessage.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <utility>
+
+namespace vellora {
+
+namespace {
+
+BoxSeam& installedSeam()
+{
+    static BoxSeam seam;
+    return seam;
+}
+
+QMessageBox::Icon toQtIcon(BoxIcon icon)
+{
+    switch (icon) {
+    case BoxIcon::Error:
+        return QMessageBox::Critical;
+    case BoxIcon::Information:
+        return QMessageBox::Information;
+    case BoxIcon::Question:
+        return QMessageBox::Question;
+    case BoxIcon::Warning:
+        return QMessageBox::Warning;
+    case BoxIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+BoxResult showModal(const BoxRequest& request)
+{
+    QMessageBox box(
+        toQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton, request.owner);
+    // Texts may carry file names and titles from outside: never let the box guess rich text.
+    box.setTextFormat(Qt::PlainText);
+    switch (request.buttons) {
+    case BoxButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case BoxButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case BoxButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return BoxResult::Yes;
+    case QMessageBox::No:
+        return BoxResult::No;
+    case QMessageBox::Ok:
+        return BoxResult::Ok;
+    default:
+        // Escape or the close box: the box's own way out.
+        return request.buttons == BoxButtons::YesNo ? BoxResult::No : BoxResult::Cancel;
+    }
+}
+
+} // namespace
+
+BoxResult ShowBox(
+    QWidget* owner, const QString& text, BoxIcon icon, BoxButtons buttons, const QString& caption)
+{
+    const BoxRequest request { owner, caption, text, icon, buttons };
+    if (const BoxSeam& seam = installedSeam())
+        return seam(request);
+    return showModal(request);
+}
+
+void ShowErrorBox(const QString& text)
+{
+    ShowBox(nullptr, text, BoxIcon::Error);
+}
+
+BoxSeam SetBoxSeam(BoxSeam seam)
+{
+    return std::exchange(installedSeam(), std::move(seam));
+}
+
+} // namespace vellora

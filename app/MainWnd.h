@@ -1,0 +1,213 @@
+// TfmMainWnd: the skinned main window. Its parts live in files of their own:
+//   MainWnd.cpp           the shell: creation and destruction, outline, dragging, status texts, title
+//                         strip, Help menu
+//   MainWnd_Form.cpp      the controls with their places, pictures, menus and hints (the form)
+//   MainWnd_Disc.cpp      drives, track list, ticks, disc changes and titles
+//   MainWnd_Player.cpp    the player controls
+//   MainWnd_Commands.cpp  rip, conversion and options commands
+#pragma once
+
+#include "EngineEntry.h"
+#include "vlr_dll.h"
+
+#include <QIcon>
+#include <QPoint>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QToolButton;
+class QTreeWidget;
+class TAboutBox;
+class TImage;
+class TImageButton;
+
+class TfmMainWnd : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TfmMainWnd(const vellora::EngineEntry& engine = vellora::RealEngine());
+    ~TfmMainWnd() override;
+
+    // --- Controls, by their designer names (made in MainWnd_Form.cpp) ---
+    TImage* Image1 = nullptr; // the background: title strip, list frame, player strip
+    TImageButton* ImageButton5 = nullptr; // help
+    TImageButton* ImageButton4 = nullptr; // minimise
+    TImageButton* ImageButton3 = nullptr; // close
+    QFrame* ToolBar1 = nullptr;
+    QToolButton* ToolButtonFile = nullptr;
+    QToolButton* ToolButtonActions = nullptr;
+    QToolButton* ToolButtonPlayer = nullptr;
+    QToolButton* ToolButtonHelp = nullptr;
+    QLabel* StatusLabel = nullptr;
+
+    // File menu
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* SelectCDROM1 = nullptr;
+    QAction* N21 = nullptr; // "Refresh CD"
+    QAction* Options2 = nullptr;
+    QAction* Exit2 = nullptr;
+    // Actions menu
+    QMenu* PopupMenu2 = nullptr;
+    QAction* N31 = nullptr; // "CD to MP3..."
+    QAction* N41 = nullptr; // "CD to WAV..."
+    QAction* WAVtoMP32 = nullptr;
+    QAction* MP3toWAV2 = nullptr;
+    // CD Player menu
+    QMenu* PopupMenu3 = nullptr;
+    QAction* Play2 = nullptr;
+    QAction* Stop2 = nullptr;
+    QAction* Repeat1 = nullptr;
+    QAction* Previousmusic2 = nullptr;
+    QAction* Nextmusic2 = nullptr;
+    QAction* Forward2 = nullptr;
+    QAction* Back2 = nullptr;
+    // Help menu
+    QMenu* PopupMenu4 = nullptr;
+    QAction* Content2 = nullptr;
+    QAction* Homepage2 = nullptr;
+    QAction* About2 = nullptr;
+
+    // Track list with its header strip, its pop-up menu and the tick pictures
+    QFrame* FlatPanel1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QTreeWidget* ListView1 = nullptr;
+    QMenu* PopupMenuSelect = nullptr;
+    QAction* CDtoMP31 = nullptr;
+    QAction* CDtoWAV1 = nullptr;
+    QAction* Playthismusic1 = nullptr;
+    QAction* SelectAll1 = nullptr;
+    QAction* SelectNone1 = nullptr;
+    QAction* InvertSelection1 = nullptr;
+    std::array<QIcon, 2> ImageList1; // 0: empty box, 1: ticked box
+
+    // No-disc panel
+    QFrame* Panel1 = nullptr;
+    TImage* Image2 = nullptr;
+
+    // The two large convert buttons
+    TImageButton* ImageButton1 = nullptr; // "Convert CD to MP3"
+    TImageButton* ImageButton6 = nullptr; // "Convert MP3 to WAV"
+
+    // Player strip
+    TImageButton* IB_Play = nullptr;
+    TImageButton* IB_Pause = nullptr;
+    TImageButton* IB_Stop = nullptr;
+    TImageButton* IB_Previous = nullptr;
+    TImageButton* IB_Back = nullptr;
+    TImageButton* IB_Forward = nullptr;
+    TImageButton* IB_Next = nullptr;
+    TImageButton* IB_Repeat = nullptr;
+    TImageButton* IB_Repeat1 = nullptr;
+    QFrame* PanelPosition = nullptr;
+    TImage* ImagePosition = nullptr;
+    TImage* ImagePosTracker = nullptr;
+    TImage* ImageVolume = nullptr;
+    TImage* ImageVolTracker = nullptr;
+
+    // --- State of the window (track list and player) ---
+    char Drives[26] = {};
+    uint32_t DriveCount = 0;
+    TrackPlayer* Player = nullptr;
+    char CurrentDrive = 0;
+    int32_t TickedTrackCount = 0;
+    bool DraggingPosition = false;
+    bool DraggingVolume = false;
+    int32_t TrackLengths[100] = {};
+
+    // The outline of the window as built from the background picture (in client pixels).
+    const QRegion& WindowOutline() const { return outline_; }
+
+    // Whether a spot of the window counts as background: no control there, or the picture Image1.
+    bool IsBackgroundAt(const QPoint& clientPos) const;
+
+    // Where "Content" looks for the user guide.
+    static QString HelpFilePath();
+
+public Q_SLOTS:
+    // Title strip and Help menu (MainWnd.cpp)
+    void ImageButton5Click();
+    void Content2Click();
+    void ImageButton4Click();
+    void ImageButton3Click();
+    void Exit2Click();
+    void About2Click();
+    void Homepage2Click();
+    void Image2Click();
+
+    // Drives, list and ticks (MainWnd_Disc.cpp)
+    void N21Click();
+    void DriveMenuClick();
+    void ListView1Click();
+    void ListView1DblClick();
+    void SelectAll1Click();
+    void SelectNone1Click();
+    void InvertSelection1Click();
+
+    // Player (MainWnd_Player.cpp)
+    void Play2Click();
+    void Stop2Click();
+    void Repeat1Click();
+    void Previousmusic2Click();
+    void Nextmusic2Click();
+    void Forward2Click();
+    void Back2Click();
+    void Playthismusic1Click();
+    void IB_PlayClick();
+    void IB_PauseClick();
+    void IB_StopClick();
+    void IB_RepeatClick();
+    void IB_Repeat1Click();
+    void IB_PreviousClick();
+    void IB_NextClick();
+    void IB_ForwardClick();
+    void IB_BackClick();
+
+    // Rip, conversion and options (MainWnd_Commands.cpp)
+    void ImageButton1Click();
+    void N31Click();
+    void CDtoMP31Click();
+    void N41Click();
+    void CDtoWAV1Click();
+    void WAVtoMP32Click();
+    void MP3toWAV2Click();
+    void ImageButton6Click();
+    void Options2Click();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void CreateControls(); // MainWnd_Form.cpp
+    void ConnectHandlers(); // MainWnd_Form.cpp
+    void FormCreate();
+    void FormDestroy();
+    void BuildWindowRegion();
+    // The hook on the window's events: the background answers as a title bar (status text, dragging).
+    bool MainWindowProc(QEvent* event);
+
+    // The steps the track list and the player add to creation and destruction (MainWnd_Disc.cpp,
+    // MainWnd_Player.cpp).
+    void DiscFormCreate();
+    void PlayerFormCreate();
+    void PlayerFormDestroy();
+
+    // Handler of a command whose part of the program is not built yet.
+    void NotAvailableYet(const QString& command);
+
+    const vellora::EngineEntry& engine_;
+    QRegion outline_;
+    std::optional<QPoint> dragOffset_; // set while the background is dragged by hand
+    bool destroyed_ = false;
+};
+
+// The main window, set when its creation starts and cleared when it is destroyed. Callbacks from engine
+// threads must not use it directly: they hand their work to the GUI thread, which checks it.
+extern TfmMainWnd* fmMainWnd;
+extern TAboutBox* AboutBox;

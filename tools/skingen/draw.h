@@ -1,0 +1,53 @@
+// Painting helpers shared by the pictures: anti-aliased painters, gradients and the small glyphs
+// (disc, note, wave, arrows) the buttons and icons are drawn from.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace skin {
+
+using Pictures = std::vector<std::pair<QString, QImage>>;
+
+// A transparent (or filled) picture of the given size.
+QImage blank(int width, int height, const QColor& fill = Qt::transparent);
+
+// A painter with anti-aliasing on.
+void smooth(QPainter& p);
+
+QLinearGradient vertical(const QRectF& r, const QColor& top, const QColor& bottom);
+
+// A compact disc: silver-blue surface with a sheen, a hole and a rim.
+void drawDisc(QPainter& p, const QPointF& centre, qreal radius);
+// An eighth-note pair.
+void drawNote(QPainter& p, const QRectF& box, const QColor& colour);
+// A sound wave (a few bars of varied height).
+void drawWave(QPainter& p, const QRectF& box, const QColor& colour);
+// A fat arrow pointing right.
+void drawArrow(QPainter& p, const QRectF& box, const QColor& colour);
+// A triangle pointing right (dir = 1) or left (dir = -1).
+void drawTriangle(QPainter& p, const QRectF& box, int dir, const QColor& colour);
+
+// A bold sans-serif font of the given pixel size.
+QFont boldFont(int pixelSize);
+QFont plainFont(int pixelSize);
+
+// The three looks of a button.
+enum class Look { Normal, Up, Down };
+inline const char* lookSuffix(Look look)
+{
+    return look == Look::Normal ? "_normal" : look == Look::Up ? "_up" : "_down";
+}
+
+void paintWindowPictures(Pictures& out);
+void paintButtonPictures(Pictures& out);
+void paintSmallPictures(Pictures& out);
+
+} // namespace skin

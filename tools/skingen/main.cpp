@@ -1,0 +1,40 @@
+// vellora-skingen: paints the program's pictures and writes them as PNG into a folder.
+// Usage: vellora-skingen OUTPUT_FOLDER
+#include "draw.h"
+
+#include <QDir>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vellora-skingen OUTPUT_FOLDER\n");
+        return 2;
+    }
+    // Painting needs fonts but no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "vellora-skingen: cannot create %s\n", argv[1]);
+        return 1;
+    }
+    skin::Pictures pictures;
+    skin::paintWindowPictures(pictures);
+    skin::paintButtonPictures(pictures);
+    skin::paintSmallPictures(pictures);
+    int failures = 0;
+    for (const auto& [name, image] : pictures) {
+        const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+        if (!image.save(path, "PNG")) {
+            std::fprintf(stderr, "vellora-skingen: cannot write %s\n", qPrintable(path));
+            ++failures;
+        }
+    }
+    std::printf(
+        "%zu pictures written to %s\n", pictures.size() - static_cast<std::size_t>(failures), argv[1]);
+    return failures == 0 ? 0 : 1;
+}
