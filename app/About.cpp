@@ -57,6 +57,13 @@ TAboutBox::TAboutBox(QWidget* owner)
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About Vellora"));
     setFixedSize(265, 190);
+    // The box's small dialog face; a condensed face where the original one is missing keeps the
+    // addresses inside the panel.
+    QFont face;
+    face.setFamilies({ QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed"),
+        QStringLiteral("DejaVu Sans") });
+    face.setPixelSize(11);
+    setFont(face);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(0xB4, 0xC5, 0xDE));

@@ -15,7 +15,6 @@ QString MenuStyleSheet()
         "  background-position: left;"
         "  border: 1px solid #5B71A2;"
         "  padding: 1px 0px;"
-        "  font-family: \"SimSun\";"
         "  font-size: 12px;"
         "}"
         "QMenu::item {"
@@ -61,6 +60,10 @@ QString ToolBarStyleSheet()
 
 void ApplyFlatMenuStyle(QMenu* menu)
 {
+    // SimSun where it is installed, a plain sans-serif face elsewhere (the style sheet sets only the size).
+    QFont face = menu->font();
+    face.setFamilies({ QStringLiteral("SimSun"), QStringLiteral("DejaVu Sans") });
+    menu->setFont(face);
     menu->setStyleSheet(MenuStyleSheet());
     // Menus are windows of their own: flat, without the system's shadow.
     menu->setWindowFlag(Qt::NoDropShadowWindowHint, true);

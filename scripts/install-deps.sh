@@ -12,7 +12,7 @@ packages=(
   libpulse-dev pulseaudio pulseaudio-utils
   libudev-dev
   qt6-base-dev qt6-base-dev-tools
-  xvfb xauth imagemagick
+  xvfb xauth x11-utils imagemagick
   hyperfine
 )
 missing=()
