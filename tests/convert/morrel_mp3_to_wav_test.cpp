@@ -121,6 +121,19 @@ TEST_F(MorrelTest, Id3TagsAtEitherEndAreNotAudio)
     EXPECT_EQ(testsupport::readFile(plainWav), testsupport::readFile(taggedWav));
 }
 
+TEST_F(MorrelTest, AnEmptyRecordingMakesTheRoundTrip)
+{
+    const std::string wav = file("empty.wav");
+    writeToneWav(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 0);
+    const std::string mp3 = file("empty.mp3");
+    ASSERT_EQ(1, Morrel_WAV_to_MP3(wav.c_str(), mp3.c_str(), ProgressLog::callback));
+    EXPECT_EQ(std::vector<uint32_t>({ 0, 100 }), ProgressLog::calls);
+    const std::string back = file("empty-back.wav");
+    ASSERT_EQ(1, Morrel_MP3_to_WAV(mp3.c_str(), back.c_str(), nullptr));
+    expectSystemWav(back);
+    EXPECT_EQ(44u, testsupport::readFile(back).size());
+}
+
 TEST_F(MorrelTest, Mp3ProgressRunsFromZeroToHundredAndStopKeepsAnHonestWav)
 {
     const std::string mp3 = ownMp3("tone", 44100 * 20);

@@ -52,7 +52,10 @@ Mp3Source::Mp3Source(std::string path)
     } catch (const ConvertError& e) {
         throw ConvertError(path_, std::string("not an MP3 file (") + e.what() + ")");
     }
-    if (pending_.empty())
+    // No samples at all is no MP3, except for a stream whose frames decode and whose Info tag trims
+    // them all away: an encoder's rendering of an empty recording.
+    const bool emptyRecording = announcedFrames_ && formatSeen_ && mpg123_tellframe(handle_) > 0;
+    if (pending_.empty() && !emptyRecording)
         throw ConvertError(path_, "not an MP3 file (no decodable MPEG audio frames)");
 }
 
@@ -113,6 +116,7 @@ void Mp3Source::checkFormat()
     if (mpg123_getformat(handle_, &rate, &channels, &encoding) != MPG123_OK || rate != kRate
         || channels != MPG123_STEREO || encoding != MPG123_ENC_SIGNED_16)
         throw ConvertError(path_, "the MP3 decoder cannot deliver 44100 Hz 16-bit stereo for this file");
+    formatSeen_ = true;
 }
 
 } // namespace morrel

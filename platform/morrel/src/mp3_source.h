@@ -41,6 +41,7 @@ private:
     uint64_t fileSize_ = 0;
     // MPEG frames the Info tag announces, when the file has one.
     std::optional<uint32_t> announcedFrames_;
+    bool formatSeen_ = false;
     bool ended_ = false;
 };
 
