@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <sys/wait.h>
@@ -80,6 +81,35 @@ TEST_F(CliRip, RipsToTrackNamedFilesWithTheBannerOnce)
     EXPECT_EQ(7u, fs::file_size(folder + "/Track 02.wav")) << "an existing file is kept unless asked";
     EXPECT_EQ(0, rip("D 2 --format wav --overwrite --out '" + folder + "'"));
     EXPECT_EQ(44 + 40 * 2352u, fs::file_size(folder + "/Track 02.wav"));
+}
+
+TEST_F(CliRip, TitlesFromTheLocalStoreNameTheFilesSafely)
+{
+    const discgen::Image titled = discgen::writeImage(dir.file("titled"), "titled",
+        { { Kind::Audio, 5 }, { Kind::Audio, 5 }, { Kind::Audio, 5 }, { Kind::Audio, 5 },
+            { Kind::Audio, 5 } });
+    char id[9];
+    std::snprintf(id, sizeof id, "%08x", discgen::freedbDiscId(titled.trackStart, titled.leadout));
+    std::string longTitle;
+    for (int i = 0; i < 200; ++i)
+        longTitle += "\xc3\xa9"; // é, two bytes each
+    const std::string store = dir.file("cddb");
+    fs::create_directories(store + "/misc");
+    testsupport::writeFile(store + "/misc/" + id,
+        std::string("# xmcd\nDISCID=") + id + "\nDTITLE=Someone / Something\nTTITLE0=Morning Song\n"
+            + "TTITLE1=../x\nTTITLE2=a/b\nTTITLE3=...\nTTITLE4=" + longTitle + "\nEXTD=\nPLAYORDER=\n");
+    ScopedEnv drives("VELLORA_DRIVES", "D=" + titled.cue);
+    ScopedEnv cddb("VELLORA_CDDB_DIR", store);
+
+    const std::string folder = dir.file("music");
+    ASSERT_EQ(0, rip("D all --format wav --out '" + folder + "'")) << err;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> expected = { "01 Morning Song.wav", "02 _x.wav", "03 a_b.wav",
+        "05 " + longTitle.substr(0, 120) + ".wav", "Track 04.wav" };
+    EXPECT_EQ(expected, names) << "separators replaced, dots trimmed, long titles cut on a character";
 }
 
 TEST_F(CliRip, BadRequestsRipNothing)

@@ -8,7 +8,6 @@
 #include <lame/lame.h>
 
 #include <filesystem>
-#include <regex>
 
 namespace {
 
@@ -65,11 +64,19 @@ TEST_F(EncoderTest, MissingLibraryFailsQuietlyAndTheBannerComesOnce)
     lame_version_t version {};
     get_lame_version_numerical(&version);
     char figures[32];
-    std::snprintf(figures, sizeof figures, "%d\\.%02d", version.major, version.minor);
-    const std::regex expected(std::string("lame_enc\\.dll version ") + figures
-        + " \\([0-9]{1,2}/[0-9]{1,2}/[0-9]{4}\\)\nlame_enc Engine " + figures
-        + "\nlame_enc homepage at [^\n]+\n\n");
-    EXPECT_TRUE(std::regex_match(banner, expected)) << "printed once, as:\n" << banner;
+    std::snprintf(figures, sizeof figures, "%d.%02d", version.major, version.minor);
+    // Printed once, the date aside exactly: "... version 3.100 (16/12/2026)\n...".
+    const std::string head = std::string("lame_enc.dll version ") + figures + " (";
+    const std::string tail
+        = std::string(")\nlame_enc Engine ") + figures + "\nlame_enc homepage at " + get_lame_url() + "\n\n";
+    ASSERT_GT(banner.size(), head.size() + tail.size()) << banner;
+    EXPECT_EQ(head, banner.substr(0, head.size()));
+    EXPECT_EQ(tail, banner.substr(banner.size() - tail.size()));
+    const std::string date = banner.substr(head.size(), banner.size() - head.size() - tail.size());
+    unsigned day = 0, month = 0, year = 0;
+    char rest = 0;
+    EXPECT_EQ(3, std::sscanf(date.c_str(), "%u/%u/%u%c", &day, &month, &year, &rest)) << date;
+    EXPECT_TRUE(day >= 1 && day <= 31 && month >= 1 && month <= 12 && year >= 2000) << date;
 }
 
 int g_progressCalls = 0;
