@@ -19,8 +19,10 @@ namespace fs = std::filesystem;
 
 std::string cli()
 {
+    // ctest names the folder; run by hand, the program sits beside this test.
     const char* bin = std::getenv("VELLORA_TEST_BIN");
-    return std::string(bin ? bin : ".") + "/vellora-cli";
+    const fs::path folder = bin ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
+    return (folder / "vellora-cli").string();
 }
 
 size_t count(const std::string& text, const std::string& what)
