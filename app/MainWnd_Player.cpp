@@ -25,7 +25,9 @@ void TfmMainWnd::Stop2Click()
 
 void TfmMainWnd::Repeat1Click()
 {
-    // Qt flips the item's check mark itself before this runs.
+    // Qt flips the item's check mark itself before this runs; the buttons follow it.
+    IB_Repeat->setVisible(!Repeat1->isChecked());
+    IB_Repeat1->setVisible(Repeat1->isChecked());
 }
 
 void TfmMainWnd::Previousmusic2Click()

@@ -6,6 +6,7 @@
 #include "Startup.h"
 #include "VersionAnnouncer.h"
 #include "gui_test_support.h"
+#include "loopback_server.h"
 
 #include <QApplication>
 #include <QTest>
@@ -139,6 +140,50 @@ TEST(Startup, SettingOfTheWrongTypeIsShownAndTheProgramStillStarts)
     EXPECT_EQ(g_counts.versionChecks, 0);
     EXPECT_TRUE(run.windowShown);
     EXPECT_EQ(g_counts.onExit, 1);
+}
+
+// The real engine's check against a web server of our own: the announcement reaches the program's box,
+// and a stored 0 keeps the program from asking at all.
+TEST(Startup, RealVersionCheckAnnouncesThroughTheProgram)
+{
+    lookuptest::LoopbackServer server(lookuptest::httpHandler([](const std::string& target) {
+        return target == "/version.txt"
+            ? lookuptest::HttpAnswer { 200, "101\nVellora 1.1\nA newer Vellora is out.\n" }
+            : lookuptest::HttpAnswer { 404, "" };
+    }));
+    testsupport::ScopedEnv host("VELLORA_VERSION_HOST", "127.0.0.1:" + std::to_string(server.port()));
+    for (const bool allowed : { true, false }) {
+        guitest::ScopedSettings settings;
+        guitest::BoxRecorder boxes;
+        if (!allowed)
+            WriteNumber(0, "CheckNewVersion");
+        const int connectionsBefore = server.connections();
+        auto announced = [&] {
+            for (const auto& box : boxes.boxes)
+                if (box.caption == QStringLiteral("Vellora 1.1"))
+                    return &box;
+            return static_cast<const vellora::BoxRequest*>(nullptr);
+        };
+        // Runs until the announcement is shown (or, without the check, a little while), then exits.
+        QTimer poll;
+        int ticks = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (announced() || ++ticks > (allowed ? 500 : 25))
+                fmMainWnd->Exit2->trigger();
+        });
+        poll.start(20);
+        EXPECT_EQ(vellora::RunProgram(*qApp), 0);
+        const vellora::BoxRequest* box = announced();
+        if (allowed) {
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text, QStringLiteral("A newer Vellora is out.\n"));
+            EXPECT_EQ(box->icon, vellora::BoxIcon::None);
+            EXPECT_EQ(box->owner, nullptr);
+        } else {
+            EXPECT_EQ(box, nullptr);
+            EXPECT_EQ(server.connections(), connectionsBefore) << "no request when the setting is 0";
+        }
+    }
 }
 
 TEST(VersionAnnouncement, ShownOnTheGuiThreadWhileTheCheckWaits)
