@@ -10,6 +10,7 @@
 #include "local_store.h"
 #include "text_util.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
