@@ -1,5 +1,8 @@
 // The player controls. Not built yet: the commands say so until the player controls land.
+#include "ImageButton.h"
 #include "MainWnd.h"
+
+#include <QAction>
 
 void TfmMainWnd::PlayerFormCreate()
 {
