@@ -1,39 +1,9 @@
-// Rip, file conversion and options commands: each makes a fresh dialog owned by the main window, shows
-// it modally, reports a completed run and frees the dialog, whatever it returned.
+// Rip, file conversion and options commands. Not built yet: each says so until its dialog lands.
 #include "MainWnd.h"
-
-#include "AppMessage.h"
-#include "Converter.h"
-#include "Option.h"
-#include "Output.h"
-#include "Product.h"
-
-#include <QCheckBox>
-#include <QLineEdit>
-
-#include <memory>
-
-namespace {
-
-void RunConverter(TfmMainWnd* window, int32_t mode)
-{
-    const auto dialog = std::make_unique<TfmConverter>(window);
-    dialog->Mode = mode;
-    if (dialog->exec() != mrOk)
-        return;
-    vellora::ShowBox(window,
-        mode != 0 ? QStringLiteral("Convert WAV to MP3 completed! ")
-                  : QStringLiteral("Convert MP3 to WAV completed! "),
-        vellora::BoxIcon::Information);
-    if (dialog->CheckBox1->isChecked())
-        vellora::OpenLocalFile(dialog->FlatEdit2->text());
-}
-
-} // namespace
 
 void TfmMainWnd::ImageButton1Click()
 {
-    NotAvailableYet(QStringLiteral("CD to MP3"));
+    N31Click();
 }
 
 void TfmMainWnd::N31Click()
@@ -43,7 +13,7 @@ void TfmMainWnd::N31Click()
 
 void TfmMainWnd::CDtoMP31Click()
 {
-    NotAvailableYet(QStringLiteral("CD to MP3"));
+    N31Click();
 }
 
 void TfmMainWnd::N41Click()
@@ -53,26 +23,25 @@ void TfmMainWnd::N41Click()
 
 void TfmMainWnd::CDtoWAV1Click()
 {
-    NotAvailableYet(QStringLiteral("CD to WAV"));
+    N41Click();
 }
 
 void TfmMainWnd::WAVtoMP32Click()
 {
-    RunConverter(this, 1);
+    NotAvailableYet(QStringLiteral("WAV to MP3"));
 }
 
 void TfmMainWnd::MP3toWAV2Click()
 {
-    RunConverter(this, 0);
+    NotAvailableYet(QStringLiteral("MP3 to WAV"));
 }
 
 void TfmMainWnd::ImageButton6Click()
 {
-    RunConverter(this, 0);
+    MP3toWAV2Click();
 }
 
 void TfmMainWnd::Options2Click()
 {
-    TfmOptions dialog(this);
-    dialog.exec();
+    NotAvailableYet(QStringLiteral("Options"));
 }
