@@ -242,7 +242,7 @@ TEST(CddbServer, ProtocolByPortUnlessForced)
 {
     testsupport::ScopedEnv unset("VELLORA_CDDB_PROTOCOL", std::nullopt);
     EXPECT_EQ(Protocol::Http, protocolFor(80));
-    EXPECT_EQ(Protocol::Http, protocolFor(8080));
+    EXPECT_EQ(Protocol::Cddbp, protocolFor(8080));
     EXPECT_EQ(Protocol::Cddbp, protocolFor(8880));
     testsupport::ScopedEnv http("VELLORA_CDDB_PROTOCOL", "http");
     EXPECT_EQ(Protocol::Http, protocolFor(8880));

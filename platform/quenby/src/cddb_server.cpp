@@ -20,7 +20,7 @@ Protocol protocolFor(int port)
             return Protocol::Cddbp;
         warn("VELLORA_CDDB_PROTOCOL=%s: neither http nor cddbp, ignored", forced);
     }
-    return port == 80 || port == 8080 ? Protocol::Http : Protocol::Cddbp;
+    return port == 80 ? Protocol::Http : Protocol::Cddbp;
 }
 
 std::optional<CddbServer> configuredServer()

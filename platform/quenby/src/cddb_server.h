@@ -18,7 +18,8 @@ struct CddbServer {
     Hello hello;
 };
 
-// Port 80 or 8080 means HTTP, any other CDDBP; VELLORA_CDDB_PROTOCOL=http|cddbp decides for any port.
+// Port 80 means HTTP (cddb.cgi), any other CDDBP; VELLORA_CDDB_PROTOCOL=http|cddbp decides for any port,
+// for servers that offer cddb.cgi elsewhere.
 Protocol protocolFor(int port);
 
 // From options 2, 3 and 4 of the option store; nullopt (with a diagnostic) when unusable.
