@@ -19,7 +19,7 @@ const Verb kVerbs[] = {
     { "toc", verbToc, "toc LETTER                   show the tracks of the disc in a drive" },
     { "rip", verbRip, "rip LETTER TRACKS --format wav|mp3 --out DIR [--bitrate N]" },
     { "convert", verbConvert, "convert IN... --to mp3|wav --out DIR" },
-    { "lookup", verbLookup, "lookup LETTER                look the disc's titles up" },
+    { "lookup", verbLookup, "lookup LETTER [--server HOST:PORT]" },
     { "play", verbPlay, "play LETTER TRACK [--seconds N]" },
 };
 
