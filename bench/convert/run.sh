@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Converts a 10-minute 44.1 kHz 16-bit stereo WAV to MP3 at 128 kbit/s and that MP3 back to WAV with
 # vellora-cli, and in the same run times lame and mpg123 doing the same with the same settings;
-# prints the ratios.
+# prints the ratios. The targets are judged on CPU time (user + system, fastest run): on a shared machine
+# wall time mostly measures the other work; wall-time ratios are printed beside them.
 # Usage: bench/convert/run.sh [BIN_DIR]   (BIN_DIR: the build's bin folder, default build/bin)
-# RUNS=N sets the number of timed runs per command (default 5).
+# RUNS=N: timed runs of the encoding pair (default 3); the much faster decoding pair gets 5 x RUNS.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${1:-$here/../../build/bin}" && pwd)
-runs=${RUNS:-5}
+runs=${RUNS:-3}
 [ -x "$bin/vellora-cli" ] || { echo "missing $bin/vellora-cli (build vellora-cli first)" >&2; exit 1; }
 for tool in lame mpg123 sox python3; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
@@ -24,49 +25,60 @@ mkdir -p "$work/mp3" "$work/wav" "$work/ref"
 "$bin/vellora-cli" convert "$work/source.wav" --to mp3 --bitrate 128 --out "$work/mp3" 2>/dev/null
 
 python3 - "$bin/vellora-cli" "$work" "$seconds" "$runs" <<'PY'
-import filecmp, statistics, subprocess, sys, time
+import filecmp, os, resource, statistics, subprocess, sys, time
 
 cli, work, audio, runs = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
-commands = {
-    "to-mp3": [cli, "convert", f"{work}/source.wav", "--to", "mp3", "--bitrate", "128", "--overwrite",
-               "--out", f"{work}/mp3"],
-    "lame": ["lame", "--silent", "-b", "128", "-m", "j", "-q", "2", "--noreplaygain", f"{work}/source.wav",
-             f"{work}/ref/lame.mp3"],
-    "to-wav": [cli, "convert", f"{work}/mp3/source.mp3", "--to", "wav", "--overwrite", "--out", f"{work}/wav"],
-    "mpg123": ["mpg123", "-q", "-w", f"{work}/ref/mpg123.wav", f"{work}/mp3/source.mp3"],
-    "cli-start": [cli, "--help"],
-}
-times = {name: [] for name in commands}
-print(f"timing: {runs} runs per command, interleaved...", file=sys.stderr)
-# Interleaved rounds, so that load from elsewhere on the machine falls on both sides of each ratio.
-for _ in range(runs + 1):
-    for name, argv in commands.items():
-        start = time.perf_counter()
-        subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        times[name].append(time.perf_counter() - start)
-times = {name: t[1:] for name, t in times.items()}  # the first round warms the caches
+# Each pair: ours and the reference tool doing the same work; the fast decoding pair gets more runs.
+pairs = [
+    ("WAV to MP3 / lame", runs,
+     ("convert WAV to MP3 128", [cli, "convert", f"{work}/source.wav", "--to", "mp3", "--bitrate", "128",
+                                 "--overwrite", "--out", f"{work}/mp3"]),
+     ("lame -b 128", ["lame", "--silent", "-b", "128", "-m", "j", "-q", "2", "--noreplaygain",
+                      f"{work}/source.wav", f"{work}/ref/lame.mp3"])),
+    ("MP3 to WAV / mpg123 -w", runs * 5,
+     ("convert MP3 to WAV", [cli, "convert", f"{work}/mp3/source.mp3", "--to", "wav", "--overwrite",
+                             "--out", f"{work}/wav"]),
+     ("mpg123 -w", ["mpg123", "-q", "-w", f"{work}/ref/mpg123.wav", f"{work}/mp3/source.mp3"])),
+]
 
-print(f"source: {audio} s of 44.1 kHz 16-bit stereo; fastest and median of {runs} runs")
-rows = [("to-mp3", "convert WAV to MP3 128"), ("lame", "lame -b 128"),
-        ("to-wav", "convert MP3 to WAV"), ("mpg123", "mpg123 -w"), ("cli-start", "vellora-cli --help")]
-for key, label in rows:
-    best, median = min(times[key]), statistics.median(times[key])
-    print(f"  {label:<24} {best:8.3f} s  (median {median:7.3f} s)  {audio / best:8.1f} x realtime")
+def timed(argv):
+    """Wall time and CPU time (user + system) of one run of argv."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.perf_counter()
+    subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return wall, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+
+print(f"source: {audio} s of 44.1 kHz 16-bit stereo; load average {os.getloadavg()[0]:.1f} "
+      f"on {os.cpu_count()} CPUs")
 missed = False
-def ratio(label, ours, ref, target):
-    global missed
-    # The fastest run is the one least disturbed by other work on the machine.
-    r = min(times[ours]) / min(times[ref])
-    missed = missed or r > target
-    print(f"  {label:<28} {r:6.3f}  (target <= {target}) {'ok' if r <= target else 'MISSED'}")
-print("ratios (fastest runs):")
-ratio("WAV to MP3 / lame", "to-mp3", "lame", 1.05)
-ratio("MP3 to WAV / mpg123 -w", "to-wav", "mpg123", 1.05)
+for label, count, (ours_label, ours), (ref_label, ref) in pairs:
+    print(f"timing {label}: {count} interleaved runs each...", file=sys.stderr)
+    results = {ours_label: [], ref_label: []}
+    # Interleaved, so that load from elsewhere on the machine falls on both sides; a first round warms up.
+    for round in range(count + 1):
+        for name, argv in ((ours_label, ours), (ref_label, ref)):
+            t = timed(argv)
+            if round:
+                results[name].append(t)
+    for name, samples in results.items():
+        wall = [w for w, _ in samples]
+        cpu = [c for _, c in samples]
+        print(f"  {name:<24} CPU {min(cpu):8.3f} s (median {statistics.median(cpu):7.3f})   "
+              f"wall {min(wall):8.3f} s (median {statistics.median(wall):7.3f})  "
+              f"{audio / min(wall):7.1f} x realtime")
+    cpu_ratio = min(c for _, c in results[ours_label]) / min(c for _, c in results[ref_label])
+    wall_ratio = min(w for w, _ in results[ours_label]) / min(w for w, _ in results[ref_label])
+    missed = missed or cpu_ratio > 1.05
+    print(f"  {label:<24} {cpu_ratio:6.3f} CPU time (target <= 1.05) {'ok' if cpu_ratio <= 1.05 else 'MISSED'};"
+          f" {wall_ratio:6.3f} wall time")
+
 same_mp3 = filecmp.cmp(f"{work}/mp3/source.mp3", f"{work}/ref/lame.mp3", shallow=False)
 # mpg123 writes a header of its own making; compare the samples after the 44 bytes.
 with open(f"{work}/wav/source.wav", "rb") as a, open(f"{work}/ref/mpg123.wav", "rb") as b:
     same_wav = a.read()[44:] == b.read()[44:]
-print(f"  MP3 equals lame's output: {'yes' if same_mp3 else 'NO'}; "
+print(f"output: MP3 equals lame's byte for byte: {'yes' if same_mp3 else 'NO'}; "
       f"WAV samples equal mpg123's: {'yes' if same_wav else 'NO'}")
 sys.exit(1 if missed else 0)
 PY

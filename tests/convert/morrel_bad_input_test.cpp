@@ -177,6 +177,13 @@ const BadCase kCases[] = {
             return put(t, s, std::string(mp3.begin(), mp3.begin() + mp3.size() / 2), Direction::ToWav);
         },
         "truncated" },
+    { "garbage_in_the_middle_of_an_mp3", Direction::ToWav,
+        [](BadInputTest& t, const std::string& s) {
+            const auto mp3 = testsupport::readFile(t.ownMp3("whole", 44100 * 2));
+            const std::string audio(mp3.begin(), mp3.end());
+            return put(t, s, audio + randomBytes(65536) + audio, Direction::ToWav);
+        },
+        "damaged MPEG audio stream" },
     { "missing_mp3", Direction::ToWav,
         [](BadInputTest& t, const std::string&) { return t.defaultDestination(Direction::ToWav); },
         "No such file" },

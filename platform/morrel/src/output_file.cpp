@@ -17,7 +17,8 @@ OutputFile::~OutputFile()
 
 void OutputFile::open()
 {
-    file_ = std::fopen(path_.c_str(), "wb");
+    // "e": not inherited by programs the host process starts.
+    file_ = std::fopen(path_.c_str(), "wbe");
     if (!file_)
         fail("cannot create");
     struct stat st { };
