@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,6 +155,8 @@ TEST_F(CliRip, CtrlCStopsTheRipAndSaysSo)
     ASSERT_NE(-1, child);
     if (child == 0) {
         dup2(errPipe[1], STDERR_FILENO);
+        if (const int devNull = open("/dev/null", O_WRONLY); devNull >= 0)
+            dup2(devNull, STDOUT_FILENO); // the encoder's banner is not this test's output
         close(errPipe[0]);
         close(errPipe[1]);
         const std::string program = cli();
