@@ -87,6 +87,7 @@ void TfmMainWnd::FormDestroy()
         return;
     // A titles answer that arrives from now on finds no current drive and is dropped.
     CurrentDrive = 0;
+    DiscFormDestroy();
     PlayerFormDestroy();
     // A new-version announcement still waiting for the screen must not hold up the engine's stop.
     vellora::CloseVersionAnnouncer();

@@ -15,18 +15,28 @@
 #include <QWidget>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
 class QToolButton;
+class QMouseEvent;
 class QTreeWidget;
+class QTreeWidgetItem;
 class TAboutBox;
 class TImage;
 class TImageButton;
+namespace vellora {
+class DiscNotices;
+struct DevBroadcastVolume;
+} // namespace vellora
 
 class TfmMainWnd : public QWidget {
     Q_OBJECT
@@ -121,6 +131,51 @@ public:
     bool DraggingVolume = false;
     int32_t TrackLengths[100] = {};
 
+    // --- Drives, track list and titles (MainWnd_Disc.cpp) ---
+    char FindStartDrive();
+    bool SelectDrive(char letter);
+    void ReadTocToList();
+    void UpdateDriveChecks();
+    void DriveLost();
+    // True when a command that works on ticked tracks may proceed; shows why not otherwise.
+    bool CheckReady();
+    static char DriveFromUnitMask(uint32_t mask);
+    // A device-change notice: the event and, for volumes, the broadcast record (null for other devices).
+    void WMDeviceChange(uint32_t event, const vellora::DevBroadcastVolume* volume);
+    // The GUI thread's half of TitlesArrived: the copied table for that drive.
+    void ApplyTitles(char letter, const TitleTable& titles);
+
+    // A row's tick (image index 0 or 1), track number (row data) and title (first sub-item).
+    int ImageIndex(const QTreeWidgetItem* row) const;
+    void SetImageIndex(QTreeWidgetItem* row, int index);
+    static uint32_t RowTrack(const QTreeWidgetItem* row);
+
+    // --- For the rip dialog: the rows as its worker reads them, on the GUI thread ---
+    struct TrackRow {
+        bool ticked = false; // image index 1
+        QString title; // as the list shows it
+        uint32_t trackNumber = 0; // the row's data
+    };
+    int TrackRowCount() const;
+    std::optional<TrackRow> TrackRowAt(int index) const; // nullopt when there is no such row
+    // While a rip dialog is open, disc notices and titles wait; they are applied, in the order they came,
+    // when it closes, so the list never changes under the rip worker.
+    void SetRipDialogOpen(bool open);
+    bool RipDialogOpen() const { return ripDialogOpen_; }
+
+    // --- Player (MainWnd_Player.cpp) ---
+    void PlayCurrentTrack();
+    uint32_t NextTickedTrack(uint32_t track) const;
+    uint32_t PreviousTickedTrack(uint32_t track) const;
+    // The GUI thread's half of OnPlayerPosition: a report of the player generation it was made in.
+    void PlayerPositionArrived(uint32_t position, uint32_t generation);
+    void ImagePosTrackerMouseDown(QMouseEvent* event);
+    void ImagePosTrackerMouseMove(QMouseEvent* event);
+    void ImagePosTrackerMouseUp(QMouseEvent* event);
+    void ImageVolTrackerMouseDown(QMouseEvent* event);
+    void ImageVolTrackerMouseMove(QMouseEvent* event);
+    void ImageVolTrackerMouseUp(QMouseEvent* event);
+
     // The outline of the window as built from the background picture (in client pixels).
     const QRegion& WindowOutline() const { return outline_; }
 
@@ -195,8 +250,14 @@ private:
     // The steps the track list and the player add to creation and destruction (MainWnd_Disc.cpp,
     // MainWnd_Player.cpp).
     void DiscFormCreate();
+    void DiscFormDestroy();
     void PlayerFormCreate();
     void PlayerFormDestroy();
+    void RestoreEngineOptions();
+    void StartDiscNotices();
+    // Player calls that change what plays go through here, so reports made before are dropped.
+    void NewPlayerGeneration();
+    void InstallKnobHandlers();
 
     // Handler of a command whose part of the program is not built yet.
     void NotAvailableYet(const QString& command);
@@ -205,9 +266,21 @@ private:
     QRegion outline_;
     std::optional<QPoint> dragOffset_; // set while the background is dragged by hand
     bool destroyed_ = false;
+
+    // Disc notices and titles that came while a rip dialog was open.
+    bool ripDialogOpen_ = false;
+    std::vector<std::function<void()>> deferred_;
+    vellora::DiscNotices* discNotices_ = nullptr; // a child object
 };
 
 // The main window, set when its creation starts and cleared when it is destroyed. Callbacks from engine
 // threads must not use it directly: they hand their work to the GUI thread, which checks it.
 extern TfmMainWnd* fmMainWnd;
+// The player's track and position (track 0: none). Written on the GUI thread only, read anywhere.
+extern std::atomic<uint32_t> CurrentTrack;
+extern std::atomic<uint32_t> CurrentPosition;
+// The track player's PositionCallback: runs on the player's thread and hands the report to the GUI thread.
+void OnPlayerPosition(uint32_t position);
+// The DiscTitlesCallback: runs on the engine's lookup thread, copies the table and hands it on.
+int32_t VLRCALL TitlesArrived(char letter, TitleTable* titles);
 extern TAboutBox* AboutBox;

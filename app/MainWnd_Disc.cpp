@@ -1,32 +1,255 @@
-// Drives, the track list, ticks, disc changes and titles.
-// Not built yet: the handlers below are empty until the track list lands.
+// Drives and the track list: the drive menu, the start drive, reading a disc into the list, disc arrival
+// and removal, and the readiness check of the commands that work on ticked tracks.
+#include "AppMessage.h"
+#include "Base.h"
+#include "DiscNotices.h"
 #include "MainWnd.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QMenu>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+const QString kNoDrive
+    = QStringLiteral("There is no any CDROMs! Please check it and make sure it's working. ");
+const QString kTocUnreadable = QStringLiteral(
+    "Can not read TOC from your CDROM! Please check your CDROM and make sure the CD is inserted. ");
+const QString kNoDisc = QStringLiteral("Please insert your audio CD then click this button. ");
+const QString kNothingTicked
+    = QStringLiteral("Please select the music you want to process, then click this button. ");
+
+struct TocRelease {
+    void operator()(DiscToc* toc) const { VLRDLL_FreeTOC(toc); }
+};
+using TocPtr = std::unique_ptr<DiscToc, TocRelease>;
+
+// The first character of a drive item's hint, 0 when it has none.
+char HintLetter(const QAction* item)
+{
+    const QString hint = item->statusTip();
+    return hint.isEmpty() ? 0 : hint.at(0).toLatin1();
+}
+
+// Whether a filled list starts a titles lookup: unless "CheckNewVersion" is stored as 0.
+bool TitlesLookupAllowed()
+{
+    int32_t value = 0;
+    try {
+        return !ReadNumber(value, "CheckNewVersion") || value != 0;
+    } catch (const ERegistryException&) {
+        // A text under that name: start-up has shown that fault already; look nothing up.
+        return false;
+    }
+}
+
+} // namespace
 
 void TfmMainWnd::DiscFormCreate()
 {
-    // To come, after the outline: list the drives, hand the saved options to the engine, the drive menu,
-    // the player's set-up (PlayerFormCreate) and the start drive.
+    InstallKnobHandlers();
+    DriveCount = static_cast<uint32_t>(std::max(0, VLRDLL_GetCDROMs(Drives)));
+    if (DriveCount > sizeof Drives)
+        DriveCount = sizeof Drives;
+    CurrentDrive = 0;
+    RestoreEngineOptions();
+    // Disc changes are followed from the start, drives or not (a notice for an unknown drive is harmless).
+    StartDiscNotices();
+    if (DriveCount == 0) {
+        vellora::ShowBox(this, kNoDrive, vellora::BoxIcon::Error);
+        return;
+    }
+    for (uint32_t i = 0; i < DriveCount; ++i) {
+        const QString name = QString(QLatin1Char(Drives[i])) + QLatin1Char(':');
+        QAction* item = SelectCDROM1->addAction(name);
+        item->setParent(this); // owned by the window, like the menus
+        item->setObjectName(QStringLiteral("Drive") + QLatin1Char(Drives[i]));
+        item->setStatusTip(name);
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this, &TfmMainWnd::DriveMenuClick);
+    }
+    PlayerFormCreate();
+    if (const char letter = FindStartDrive())
+        SelectDrive(letter);
+}
+
+void TfmMainWnd::DiscFormDestroy()
+{
+    if (discNotices_)
+        discNotices_->Stop();
+    deferred_.clear();
+}
+
+void TfmMainWnd::RestoreEngineOptions()
+{
+    // The engine keeps its defaults unless both values are stored. A value of the wrong type is shown and
+    // the window still comes up, with the engine's defaults.
+    try {
+        GlobalOptionBlock block {};
+        if (!ReadNumber(block.BitRate, "MP3BitRate"))
+            return;
+        if (!ReadTextInto(block.CDDBServer, sizeof block.CDDBServer, "CDDB"))
+            return;
+        VLRDLL_SetGlobalOption(&block);
+    } catch (const ERegistryException& error) {
+        vellora::ShowErrorBox(QString::fromUtf8(error.what()));
+    }
+}
+
+void TfmMainWnd::StartDiscNotices()
+{
+    discNotices_ = new vellora::DiscNotices(this);
+    discNotices_->Start();
+}
+
+char TfmMainWnd::FindStartDrive()
+{
+    for (uint32_t i = 0; i < DriveCount; ++i)
+        if (IsAudioCD(Drives[i]))
+            return Drives[i];
+    return 0;
+}
+
+bool TfmMainWnd::SelectDrive(char letter)
+{
+    if (!IsAudioCD(letter))
+        return false;
+    CurrentDrive = letter;
+    UpdateDriveChecks();
+    ReadTocToList();
+    if (Player) {
+        // The player takes the new drive under its own lock, also while it plays.
+        NewPlayerGeneration();
+        Player->Open(letter, 0, OnPlayerPosition);
+        CurrentTrack = 0;
+        CurrentPosition = 0;
+    }
+    return true;
+}
+
+void TfmMainWnd::ReadTocToList()
+{
+    ListView1->clear();
+    if (CurrentDrive == 0) {
+        Panel1->show();
+        return;
+    }
+    Panel1->hide();
+    const TocPtr toc(VLRDLL_GetTOC(CurrentDrive));
+    if (!toc) {
+        vellora::ShowBox(this, kTocUnreadable, vellora::BoxIcon::Error);
+        return;
+    }
+    const uint32_t first = VLRDLL_TOC_GetFirstTrack(toc.get());
+    const uint32_t last = VLRDLL_TOC_GetLastTrack(toc.get());
+    for (uint64_t n = first; n <= last; ++n) {
+        TrackInfo info {};
+        if (!VLRDLL_TOC_GetTrackInfo(toc.get(), static_cast<uint32_t>(n), &info) || info.IsAudio == 0)
+            continue;
+        auto* row = new QTreeWidgetItem(ListView1);
+        row->setData(0, Qt::UserRole, info.TrackNo);
+        SetImageIndex(row, 1);
+        row->setText(0, QString::number(info.TrackNo));
+        row->setText(1, QStringLiteral("Music ") + QString::number(info.TrackNo));
+        row->setText(2, QString::asprintf("%d:%02d", info.Minutes, info.Seconds));
+        row->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+        row->setTextAlignment(1, Qt::AlignCenter);
+        row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        if (n < std::size(TrackLengths))
+            TrackLengths[n] = static_cast<int32_t>(info.SectorCount);
+    }
+    if (TitlesLookupAllowed())
+        VLRDLL_CheckFreeCDDB(CurrentDrive, TitlesArrived);
+}
+
+void TfmMainWnd::UpdateDriveChecks()
+{
+    for (QAction* item : SelectCDROM1->actions()) {
+        item->setChecked(false);
+        if (CurrentDrive != 0 && HintLetter(item) == CurrentDrive)
+            item->setChecked(true);
+    }
+}
+
+void TfmMainWnd::DriveMenuClick()
+{
+    const auto* item = qobject_cast<const QAction*>(sender());
+    if (!item)
+        return;
+    const char letter = HintLetter(item);
+    if (SelectDrive(letter))
+        return;
+    if (letter == CurrentDrive) {
+        DriveLost();
+        return;
+    }
+    // The toolkit ticked the item on its own when it was picked: nothing is to change.
+    UpdateDriveChecks();
 }
 
 void TfmMainWnd::N21Click()
 {
-    NotAvailableYet(QStringLiteral("Refresh CD"));
+    if (CurrentDrive == 0)
+        return;
+    if (!SelectDrive(CurrentDrive))
+        DriveLost();
 }
 
-void TfmMainWnd::DriveMenuClick()
-{ }
+void TfmMainWnd::DriveLost()
+{
+    Stop2Click();
+    CurrentDrive = 0;
+    UpdateDriveChecks();
+    ReadTocToList();
+}
 
-void TfmMainWnd::ListView1Click()
-{ }
+char TfmMainWnd::DriveFromUnitMask(uint32_t mask)
+{
+    for (int bit = 0; bit < 26; ++bit)
+        if (mask & (1u << bit))
+            return static_cast<char>('A' + bit);
+    return 0;
+}
 
-void TfmMainWnd::ListView1DblClick()
-{ }
+void TfmMainWnd::WMDeviceChange(uint32_t event, const vellora::DevBroadcastVolume* volume)
+{
+    if (event != vellora::DBT_DEVICEARRIVAL && event != vellora::DBT_DEVICEREMOVECOMPLETE)
+        return;
+    if (!volume || volume->dbcv_devicetype != vellora::DBT_DEVTYP_VOLUME
+        || !(volume->dbcv_flags & vellora::DBTF_MEDIA))
+        return;
+    if (ripDialogOpen_) {
+        // The rip worker reads the list: the change waits until its dialog has closed.
+        deferred_.push_back([this, event, copy = *volume] { WMDeviceChange(event, &copy); });
+        return;
+    }
+    const char letter = DriveFromUnitMask(volume->dbcv_unitmask);
+    if (letter == 0)
+        return;
+    if (event == vellora::DBT_DEVICEARRIVAL)
+        SelectDrive(letter);
+    else if (letter == CurrentDrive)
+        DriveLost();
+}
 
-void TfmMainWnd::SelectAll1Click()
-{ }
-
-void TfmMainWnd::SelectNone1Click()
-{ }
-
-void TfmMainWnd::InvertSelection1Click()
-{ }
+bool TfmMainWnd::CheckReady()
+{
+    if (CurrentDrive == 0) {
+        vellora::ShowBox(this, kNoDisc, vellora::BoxIcon::Error);
+        return false;
+    }
+    TickedTrackCount = 0;
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
+        if (ImageIndex(ListView1->topLevelItem(i)) != 0)
+            ++TickedTrackCount;
+    if (TickedTrackCount == 0) {
+        vellora::ShowBox(this, kNothingTicked, vellora::BoxIcon::Error);
+        return false;
+    }
+    return true;
+}

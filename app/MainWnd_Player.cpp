@@ -1,12 +1,60 @@
-// The player controls. Not built yet: the commands say so until the player controls land.
+// The player controls: Play/Pause, Stop, Repeat, Previous, Next, Forward, Back, playing a row, and the
+// player's position reports. The knobs are in MainWnd_Knobs.cpp.
 #include "ImageButton.h"
 #include "MainWnd.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QMetaObject>
+#include <QTreeWidget>
+
+std::atomic<uint32_t> CurrentTrack { 0 };
+std::atomic<uint32_t> CurrentPosition { 0 };
+
+namespace {
+
+// Reports are made on the player's thread and applied later on ours. Every call that stops the player or
+// changes its track starts a new generation first; a report tagged with an older one describes playback
+// that no longer exists (a stale end of track would otherwise skip the track just chosen). The window's
+// creation and destruction start one too, so a report never reaches another window's player state.
+std::atomic<uint32_t> g_playerGeneration { 0 };
+
+} // namespace
+
+void OnPlayerPosition(uint32_t position)
+{
+    const uint32_t generation = g_playerGeneration.load();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [position, generation] {
+            if (fmMainWnd)
+                fmMainWnd->PlayerPositionArrived(position, generation);
+        },
+        Qt::QueuedConnection);
+}
+
+void TfmMainWnd::NewPlayerGeneration()
+{
+    ++g_playerGeneration;
+}
 
 void TfmMainWnd::PlayerFormCreate()
 {
-    // To come: make the track player and place the volume knob.
+    NewPlayerGeneration();
+    CurrentTrack = 0;
+    CurrentPosition = 0;
+    Player = nullptr;
+    if (!TRACKPLAY_CreateInstance(&Player) || !Player) {
+        Player = nullptr;
+        return;
+    }
+    const int64_t volume = Player->GetVolume();
+    ImageVolTracker->move(
+        static_cast<int>(ImageVolume->x() + volume * ImageVolume->width() / 65535), ImageVolTracker->y());
 }
 
 void TfmMainWnd::PlayerFormDestroy()
@@ -14,48 +62,209 @@ void TfmMainWnd::PlayerFormDestroy()
     // Stops playback and waits for the player's thread; a null player is accepted.
     TRACKPLAY_DeleteInstance(Player);
     Player = nullptr;
+    NewPlayerGeneration();
+}
+
+void TfmMainWnd::PlayerPositionArrived(uint32_t position, uint32_t generation)
+{
+    if (destroyed_ || generation != g_playerGeneration.load())
+        return;
+    CurrentPosition = position;
+    if (position != VLR_END_OF_TRACK) {
+        const uint32_t track = CurrentTrack;
+        const int64_t length = track < std::size(TrackLengths) ? TrackLengths[track] : 0;
+        if (!DraggingPosition && length > 0) {
+            const int64_t left = ImagePosition->x() + int64_t { position } * ImagePosition->width() / length;
+            ImagePosTracker->move(static_cast<int>(left), ImagePosTracker->y());
+            PanelPosition->update();
+        }
+        return;
+    }
+    CurrentTrack = CurrentTrack + 1;
+    CurrentPosition = 0;
+    PanelPosition->update();
+    PlayCurrentTrack();
+}
+
+uint32_t TfmMainWnd::NextTickedTrack(uint32_t track) const
+{
+    const int count = ListView1->topLevelItemCount();
+    int i = 0;
+    while (i < count && RowTrack(ListView1->topLevelItem(i)) != track)
+        ++i;
+    for (; i < count; ++i)
+        if (ImageIndex(ListView1->topLevelItem(i)) == 1)
+            return RowTrack(ListView1->topLevelItem(i));
+    return 0;
+}
+
+uint32_t TfmMainWnd::PreviousTickedTrack(uint32_t track) const
+{
+    int i = ListView1->topLevelItemCount() - 1;
+    while (i >= 0 && RowTrack(ListView1->topLevelItem(i)) != track)
+        --i;
+    for (; i >= 0; --i)
+        if (ImageIndex(ListView1->topLevelItem(i)) == 1)
+            return RowTrack(ListView1->topLevelItem(i));
+    return 0;
+}
+
+namespace {
+
+QTreeWidgetItem* RowOfTrack(const QTreeWidget* list, uint32_t track)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (TfmMainWnd::RowTrack(list->topLevelItem(i)) == track)
+            return list->topLevelItem(i);
+    return nullptr;
+}
+
+QTreeWidgetItem* HighlightedRow(const QTreeWidget* list)
+{
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+} // namespace
+
+void TfmMainWnd::PlayCurrentTrack()
+{
+    if (CurrentTrack == 0 && ListView1->topLevelItemCount() > 0)
+        CurrentTrack = RowTrack(ListView1->topLevelItem(0));
+    if (QTreeWidgetItem* row = HighlightedRow(ListView1))
+        SetImageIndex(row, 1);
+    CurrentTrack = NextTickedTrack(CurrentTrack);
+    if (CurrentTrack == 0) {
+        if (!Repeat1->isChecked()) {
+            Stop2Click();
+            return;
+        }
+        CurrentTrack = NextTickedTrack(1);
+        if (CurrentTrack == 0) {
+            Stop2Click();
+            return;
+        }
+    }
+    if (QTreeWidgetItem* row = RowOfTrack(ListView1, CurrentTrack)) {
+        ListView1->setCurrentItem(row);
+        ListView1->scrollToItem(row);
+    }
+    NewPlayerGeneration();
+    if (Player) {
+        Player->SetTrack(static_cast<int32_t>(CurrentTrack.load()));
+        Player->SetPosition(CurrentPosition);
+        Player->Play();
+    }
 }
 
 void TfmMainWnd::Play2Click()
 {
-    NotAvailableYet(QStringLiteral("Play"));
+    if (!CheckReady())
+        return;
+    if (!IB_Pause->isHidden()) {
+        // Paused: CurrentPosition keeps the last report, where the next Play resumes.
+        Play2->setText(QStringLiteral("Play"));
+        IB_Play->show();
+        IB_Pause->hide();
+        NewPlayerGeneration();
+        if (Player)
+            Player->Stop();
+        return;
+    }
+    Play2->setText(QStringLiteral("Pause"));
+    IB_Play->hide();
+    IB_Pause->show();
+    PlayCurrentTrack();
 }
 
 void TfmMainWnd::Stop2Click()
 {
-    NotAvailableYet(QStringLiteral("Stop"));
+    CurrentPosition = 0;
+    Play2->setText(QStringLiteral("Play"));
+    IB_Play->show();
+    IB_Pause->hide();
+    NewPlayerGeneration();
+    if (Player)
+        Player->Stop();
 }
 
 void TfmMainWnd::Repeat1Click()
 {
-    // Qt flips the item's check mark itself before this runs; the buttons follow it.
-    IB_Repeat->setVisible(!Repeat1->isChecked());
-    IB_Repeat1->setVisible(Repeat1->isChecked());
+    // The toolkit has already flipped the item's check mark (the buttons flip it before calling here).
+    const bool on = Repeat1->isChecked();
+    IB_Repeat->setVisible(!on);
+    IB_Repeat1->setVisible(on);
+    if (on)
+        IB_Repeat1->raise();
 }
 
 void TfmMainWnd::Previousmusic2Click()
 {
-    NotAvailableYet(QStringLiteral("Previous track"));
+    if (!CheckReady())
+        return;
+    const uint32_t track = PreviousTickedTrack(CurrentTrack - 1);
+    if (track == 0)
+        return;
+    CurrentTrack = track;
+    if (QTreeWidgetItem* row = RowOfTrack(ListView1, track))
+        ListView1->setCurrentItem(row);
+    CurrentPosition = 0;
+    NewPlayerGeneration();
+    if (Player) {
+        Player->Stop();
+        Player->SetTrack(static_cast<int32_t>(track));
+        Player->SetPosition(0);
+        Player->Play();
+    }
 }
 
 void TfmMainWnd::Nextmusic2Click()
 {
-    NotAvailableYet(QStringLiteral("Next track"));
+    if (!CheckReady())
+        return;
+    const uint32_t track = NextTickedTrack(CurrentTrack + 1);
+    if (track == 0)
+        return;
+    CurrentTrack = track;
+    if (QTreeWidgetItem* row = RowOfTrack(ListView1, track))
+        ListView1->setCurrentItem(row);
+    CurrentPosition = 0;
+    ImagePosTracker->move(ImagePosition->x(), ImagePosTracker->y());
+    NewPlayerGeneration();
+    if (Player) {
+        Player->Stop();
+        Player->SetTrack(static_cast<int32_t>(track));
+        Player->SetPosition(0);
+        Player->Play();
+    }
 }
 
 void TfmMainWnd::Forward2Click()
 {
-    NotAvailableYet(QStringLiteral("Forward"));
+    if (Player)
+        Player->Forward();
 }
 
 void TfmMainWnd::Back2Click()
 {
-    NotAvailableYet(QStringLiteral("Back"));
+    if (Player)
+        Player->Back();
 }
 
 void TfmMainWnd::Playthismusic1Click()
 {
-    NotAvailableYet(QStringLiteral("Play this music"));
+    QTreeWidgetItem* row = HighlightedRow(ListView1);
+    if (!row)
+        return;
+    SetImageIndex(row, 1);
+    CurrentTrack = RowTrack(row);
+    Stop2Click();
+    Play2Click();
+}
+
+void TfmMainWnd::ListView1DblClick()
+{
+    Playthismusic1Click();
 }
 
 // The picture buttons run their menu item's handler.

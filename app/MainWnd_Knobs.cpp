@@ -1,0 +1,118 @@
+// The position and volume knobs: the mouse is held on a knob and dragged along its bar.
+#include "Image.h"
+#include "MainWnd.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Hands a knob's mouse presses, moves and releases to the window's handlers.
+class KnobMouse : public QObject {
+public:
+    using Handler = void (TfmMainWnd::*)(QMouseEvent*);
+    KnobMouse(TfmMainWnd* window, Handler down, Handler move, Handler up)
+        : QObject(window)
+        , window_(window)
+        , down_(down)
+        , move_(move)
+        , up_(up)
+    { }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        Handler handler = nullptr;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            handler = down_;
+            break;
+        case QEvent::MouseMove:
+            handler = move_;
+            break;
+        case QEvent::MouseButtonRelease:
+            handler = up_;
+            break;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+        (window_->*handler)(static_cast<QMouseEvent*>(event));
+        return true;
+    }
+
+private:
+    TfmMainWnd* window_;
+    Handler down_;
+    Handler move_;
+    Handler up_;
+};
+
+} // namespace
+
+void TfmMainWnd::InstallKnobHandlers()
+{
+    ImagePosTracker->installEventFilter(new KnobMouse(this, &TfmMainWnd::ImagePosTrackerMouseDown,
+        &TfmMainWnd::ImagePosTrackerMouseMove, &TfmMainWnd::ImagePosTrackerMouseUp));
+    ImageVolTracker->installEventFilter(new KnobMouse(this, &TfmMainWnd::ImageVolTrackerMouseDown,
+        &TfmMainWnd::ImageVolTrackerMouseMove, &TfmMainWnd::ImageVolTrackerMouseUp));
+}
+
+void TfmMainWnd::ImagePosTrackerMouseDown(QMouseEvent*)
+{
+    // Reports go on updating the position but no longer move the knob.
+    DraggingPosition = true;
+}
+
+void TfmMainWnd::ImagePosTrackerMouseMove(QMouseEvent* event)
+{
+    if (!DraggingPosition)
+        return;
+    const QPoint onScreen = ImagePosTracker->mapToGlobal(event->position().toPoint());
+    const int x = PanelPosition->mapFromGlobal(onScreen).x();
+    const int left = ImagePosition->x();
+    ImagePosTracker->move(std::clamp(x, left, left + ImagePosition->width()), ImagePosTracker->y());
+}
+
+void TfmMainWnd::ImagePosTrackerMouseUp(QMouseEvent*)
+{
+    const uint32_t track = CurrentTrack;
+    if (track != 0) {
+        const int64_t length = track < std::size(TrackLengths) ? TrackLengths[track] : 0;
+        const int64_t offset = ImagePosTracker->x() - ImagePosition->x();
+        const auto position
+            = static_cast<uint32_t>(std::max<int64_t>(0, offset * length / ImagePosition->width()));
+        CurrentPosition = position;
+        // A seek, not a change of track: a report of the track's end that it causes must still count.
+        if (Player)
+            Player->SetPosition(position);
+    }
+    DraggingPosition = false;
+}
+
+void TfmMainWnd::ImageVolTrackerMouseDown(QMouseEvent*)
+{
+    DraggingVolume = true;
+}
+
+void TfmMainWnd::ImageVolTrackerMouseMove(QMouseEvent* event)
+{
+    // Without a player the knob has nothing to set and stays put.
+    if (!DraggingVolume || !Player)
+        return;
+    const QPoint onScreen = ImageVolTracker->mapToGlobal(event->position().toPoint());
+    const int x = mapFromGlobal(onScreen).x();
+    const int left = ImageVolume->x();
+    const int knob = std::clamp(x, left, left + ImageVolume->width());
+    ImageVolTracker->move(knob, ImageVolTracker->y());
+    Player->SetVolume((knob - left) * 65535 / ImageVolume->width());
+}
+
+void TfmMainWnd::ImageVolTrackerMouseUp(QMouseEvent*)
+{
+    DraggingVolume = false;
+}
