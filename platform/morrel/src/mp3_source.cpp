@@ -5,7 +5,10 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace morrel {
@@ -13,6 +16,7 @@ namespace morrel {
 namespace {
 
 constexpr long kRate = 44100;
+constexpr size_t kAlignment = 64;
 
 void initLibrary()
 {
@@ -47,16 +51,18 @@ Mp3Source::Mp3Source(std::string path)
     if (::stat(path_.c_str(), &st) == 0)
         fileSize_ = static_cast<uint64_t>(st.st_size);
     announcedFrames_ = announcedFrameCount(path_);
+    std::span<const unsigned char> first;
     try {
-        pending_ = decode();
+        first = decode();
     } catch (const ConvertError& e) {
         throw ConvertError(path_, std::string("not an MP3 file (") + e.what() + ")");
     }
     // No samples at all is no MP3, except for a stream whose frames decode and whose Info tag trims
     // them all away: an encoder's rendering of an empty recording.
     const bool emptyRecording = announcedFrames_ && formatSeen_ && mpg123_tellframe(handle_) > 0;
-    if (pending_.empty() && !emptyRecording)
+    if (first.empty() && !emptyRecording)
         throw ConvertError(path_, "not an MP3 file (no decodable MPEG audio frames)");
+    first_.assign(first.begin(), first.end());
 }
 
 void Mp3Source::Close::operator()(mpg123_handle_struct* handle) const
@@ -65,14 +71,33 @@ void Mp3Source::Close::operator()(mpg123_handle_struct* handle) const
     mpg123_delete(handle);
 }
 
-std::span<const unsigned char> Mp3Source::next()
+size_t Mp3Source::roomNeeded() const
 {
-    if (!pending_.empty()) {
-        const auto first = pending_;
-        pending_ = {};
-        return first;
+    return std::max(mpg123_outblock(handle_), first_.size()) + kAlignment;
+}
+
+std::span<const unsigned char> Mp3Source::next(std::span<unsigned char> room)
+{
+    if (room.size() < roomNeeded())
+        throw std::logic_error("Mp3Source::next: too little room");
+    if (!first_.empty()) {
+        std::memcpy(room.data(), first_.data(), first_.size());
+        const size_t bytes = first_.size();
+        first_.clear();
+        return room.first(bytes);
     }
-    return decode();
+    // The decoder writes into the caller's memory, so the audio is not copied on its way to the file.
+    // Its synthesis wants aligned output; frames of 1152 stereo samples keep the alignment by themselves.
+    const auto address = reinterpret_cast<uintptr_t>(room.data());
+    const size_t skip = (kAlignment - address % kAlignment) % kAlignment;
+    if (mpg123_replace_buffer(handle_, room.data() + skip, room.size() - skip) != MPG123_OK)
+        throw ConvertError(
+            path_, std::string("the MP3 decoder refused its buffer: ") + mpg123_strerror(handle_));
+    const auto frame = decode();
+    // Gapless trimming may leave the audio past the start of the room.
+    if (!frame.empty() && frame.data() != room.data())
+        std::memmove(room.data(), frame.data(), frame.size());
+    return room.first(frame.size());
 }
 
 uint64_t Mp3Source::consumed() const

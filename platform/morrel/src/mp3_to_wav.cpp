@@ -6,20 +6,35 @@
 #include "progress_meter.h"
 #include "wav_writer.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace morrel {
 
 namespace {
 
+// Frames are gathered in a block of about a megabyte, which goes to the file in one write.
+constexpr size_t kBlockSize = 1 << 20;
+
 bool decodeAll(Mp3Source& in, WavWriter& wav, ProgressMeter& meter)
 {
-    if (!meter.update(0, in.fileSize()))
-        return false;
-    for (auto block = in.next(); !block.empty(); block = in.next()) {
-        wav.append(block.data(), block.size());
-        if (!meter.update(in.consumed(), in.fileSize()))
-            return false;
+    std::vector<unsigned char> block(std::max(kBlockSize, 2 * in.roomNeeded()));
+    size_t used = 0;
+    bool going = meter.update(0, in.fileSize());
+    while (going) {
+        if (block.size() - used < in.roomNeeded()) {
+            wav.append(block.data(), used);
+            used = 0;
+        }
+        const auto frame = in.next(std::span(block).subspan(used));
+        if (frame.empty())
+            break;
+        used += frame.size();
+        going = meter.update(in.consumed(), in.fileSize());
     }
-    return meter.finish();
+    // What was decoded before a stop is kept as well.
+    wav.append(block.data(), used);
+    return going && meter.finish();
 }
 
 } // namespace

@@ -4,38 +4,48 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace morrel {
 
+namespace {
+constexpr size_t kBufferSize = 1 << 20;
+}
+
 OutputFile::~OutputFile()
 {
-    if (file_)
+    if (fd_ >= 0)
         removeIncomplete();
 }
 
 void OutputFile::open()
 {
-    // "e": not inherited by programs the host process starts.
-    file_ = std::fopen(path_.c_str(), "wbe");
-    if (!file_)
-        fail("cannot create");
+    // O_CLOEXEC: not inherited by programs the host process starts.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        fail("cannot create", errno);
     struct stat st { };
-    if (::fstat(fileno(file_), &st) == 0) {
+    if (::fstat(fd_, &st) == 0) {
         regular_ = S_ISREG(st.st_mode);
         device_ = st.st_dev;
         inode_ = st.st_ino;
     }
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+    buffer_.reserve(kBufferSize);
 }
 
 void OutputFile::write(const void* data, size_t size)
 {
-    if (size == 0)
-        return;
-    if (std::fwrite(data, 1, size, file_) != size)
-        fail("cannot write");
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    if (size >= kBufferSize / 2) {
+        flush();
+        writeAll(bytes, size);
+    } else {
+        if (buffer_.size() + size > kBufferSize)
+            flush();
+        buffer_.insert(buffer_.end(), bytes, bytes + size);
+    }
     size_ += size;
 }
 
@@ -43,36 +53,64 @@ void OutputFile::writeAt(uint64_t offset, const void* data, size_t size)
 {
     if (offset + size > size_)
         throw ConvertError(path_, "internal error: rewrite past the end of the file");
-    if (::fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0)
-        fail("cannot seek");
-    if (std::fwrite(data, 1, size, file_) != size)
-        fail("cannot write");
-    if (::fseeko(file_, 0, SEEK_END) != 0)
-        fail("cannot seek");
+    flush();
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd_, bytes, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail("cannot write", n < 0 ? errno : EIO);
+        bytes += n;
+        size -= static_cast<size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
 }
 
 void OutputFile::close()
 {
-    FILE* file = file_;
-    file_ = nullptr;
-    // fclose flushes the last buffer: a full disk may show only here.
-    if (std::fclose(file) != 0) {
+    flush();
+    const int fd = fd_;
+    fd_ = -1;
+    // Some file systems report a failed write only here.
+    if (::close(fd) != 0) {
         const int error = errno;
         removeIncomplete();
-        throw ConvertError(path_, std::string("cannot write: ") + std::strerror(error));
+        fail("cannot write", error);
     }
 }
 
-[[noreturn]] void OutputFile::fail(const char* what) const
+void OutputFile::flush()
 {
-    throw ConvertError(path_, std::string(what) + ": " + std::strerror(errno));
+    if (buffer_.empty())
+        return;
+    writeAll(buffer_.data(), buffer_.size());
+    buffer_.clear();
+}
+
+void OutputFile::writeAll(const unsigned char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail("cannot write", n < 0 ? errno : EIO);
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+[[noreturn]] void OutputFile::fail(const char* what, int error) const
+{
+    throw ConvertError(path_, std::string(what) + ": " + std::strerror(error));
 }
 
 void OutputFile::removeIncomplete()
 {
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
     }
     // Only the regular file this conversion created goes: never a device such as /dev/null, never
     // a file that replaced ours in the meantime.

@@ -1,11 +1,12 @@
 // The destination file of one conversion. Nothing is created before open(); a file that is destroyed
-// without close() is incomplete and is removed, unless the caller keeps it (a stopped conversion).
+// without close() is incomplete and is removed. Small writes are gathered in a buffer, large ones go to
+// the file directly, so decoded audio is copied once on its way to the disk.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace morrel {
 
@@ -20,9 +21,8 @@ public:
 
     // Creates the file, replacing one of that name.
     void open();
-    bool isOpen() const { return file_ != nullptr; }
     void write(const void* data, size_t size);
-    // Overwrites bytes already written, then carries on at the end.
+    // Overwrites bytes already written.
     void writeAt(uint64_t offset, const void* data, size_t size);
     // Closes the file and keeps it, complete or not; every failure throws.
     void close();
@@ -30,11 +30,14 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    [[noreturn]] void fail(const char* what) const;
+    void flush();
+    void writeAll(const unsigned char* data, size_t size);
+    [[noreturn]] void fail(const char* what, int error) const;
     void removeIncomplete();
 
     std::string path_;
-    FILE* file_ = nullptr;
+    int fd_ = -1;
+    std::vector<unsigned char> buffer_;
     uint64_t size_ = 0;
     bool regular_ = false;
     dev_t device_ = 0;
