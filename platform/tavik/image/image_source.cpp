@@ -25,7 +25,14 @@ public:
     explicit ImageSource(image::ImagePlan plan)
         : plan_(std::move(plan))
         , next_(plan_.files.size(), UINT64_MAX)
-    { }
+    {
+        // Rips read sector after sector: a large stream buffer saves a system call per 4 KiB.
+        // (The C library ignores the size of a buffer it is asked to allocate itself.)
+        for (const auto& file : plan_.files) {
+            buffers_.push_back(std::make_unique<char[]>(kStreamBuffer));
+            std::setvbuf(file.handle.get(), buffers_.back().get(), _IOFBF, kStreamBuffer);
+        }
+    }
 
     const DiscLayout& layout() const override { return plan_.layout; }
 
@@ -84,6 +91,8 @@ private:
         return got == want;
     }
 
+    static constexpr size_t kStreamBuffer = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> buffers_; // declared first: outlives the streams that use them
     image::ImagePlan plan_;
     std::vector<uint64_t> next_; // per bin: where its stream stands, UINT64_MAX when unknown
 };
