@@ -2,17 +2,17 @@
 # Rips a generated 10-minute track to MP3 (128 and 320 kbit/s) and to WAV, and in the same run times
 # lame with the same settings on the same PCM and cp of the raw data; prints the ratios.
 # Usage: bench/rip/run.sh [BIN_DIR]   (BIN_DIR: the build's bin folder, default build/bin)
-# RUNS=N sets the number of timed runs per command (default 3).
+# RUNS=N sets the rounds (default 5). Each round runs every command once, in turn, so a busy machine
+# slows all of them alike; the best time of each command is compared, as CPU time (user + system:
+# what the work costs, whatever else the machine runs) and as wall-clock time.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${1:-$here/../../build/bin}" && pwd)
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 for tool in "$bin/vellora-cli" "$bin/vellora-discgen"; do
   [ -x "$tool" ] || { echo "missing $tool (build vellora-cli and vellora-discgen first)" >&2; exit 1; }
 done
-for tool in lame hyperfine python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
-done
+command -v lame >/dev/null || { echo "missing lame (scripts/install-deps.sh installs it)" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -20,36 +20,54 @@ sectors=45000 # 10 minutes at 75 sectors a second
 "$bin/vellora-discgen" --out "$work/disc" --name bench "audio:$sectors" >/dev/null
 export VELLORA_DRIVES="D=$work/disc/bench.cue"
 cli="$bin/vellora-cli"
-# lame reads the same PCM, from the WAV our rip makes (checked against lame's output below).
+# lame reads the same PCM, from the WAV our rip makes (its output is checked against ours below).
 "$cli" rip D 1 --format wav --out "$work/ref" >/dev/null 2>&1
-mkdir -p "$work/out"
-lame_flags="-m j -q 2 --nores -t --noreplaygain --quiet"
+ref="$work/ref/Track 01.wav"
+out="$work/out"
+mkdir -p "$out"
+flags=(-m j -q 2 --nores -t --noreplaygain --quiet)
 
-echo "timing (${runs} runs per command)..." >&2
-hyperfine --runs "$runs" --warmup 1 --export-json "$work/times.json" --style none \
-  -n wav "$cli rip D 1 --format wav --overwrite --out $work/out" \
-  -n cp "cp $work/disc/bench.bin $work/out/copy.bin" \
-  -n mp3-128 "$cli rip D 1 --format mp3 --bitrate 128 --overwrite --out $work/out" \
-  -n lame-128 "lame -b 128 $lame_flags '$work/ref/Track 01.wav' $work/out/lame128.mp3" \
-  -n mp3-320 "$cli rip D 1 --format mp3 --bitrate 320 --overwrite --out $work/out" \
-  -n lame-320 "lame -b 320 $lame_flags '$work/ref/Track 01.wav' $work/out/lame320.mp3" >/dev/null
-cmp -s "$work/out/Track 01.mp3" "$work/out/lame320.mp3" && same=yes || same=NO
+wav() { "$cli" rip D 1 --format wav --overwrite --out "$out"; }
+copy() { cp "$work/disc/bench.bin" "$out/copy.bin"; }
+mp3_128() { "$cli" rip D 1 --format mp3 --bitrate 128 --overwrite --out "$out"; }
+lame_128() { lame -b 128 "${flags[@]}" "$ref" "$out/lame128.mp3"; }
+mp3_320() { "$cli" rip D 1 --format mp3 --bitrate 320 --overwrite --out "$out"; }
+lame_320() { lame -b 320 "${flags[@]}" "$ref" "$out/lame320.mp3"; }
+commands=(wav copy mp3_128 lame_128 mp3_320 lame_320)
 
-python3 - "$work/times.json" "$sectors" "$same" <<'PY'
-import json, sys
-times = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
-audio = int(sys.argv[2]) / 75
-print(f"track: {int(sys.argv[2])} sectors, {audio:.0f} s of audio; mean of the timed runs")
-rows = [("wav", "rip to WAV"), ("cp", "cp of the raw data"), ("mp3-128", "rip to MP3 128"),
-        ("lame-128", "lame -b 128"), ("mp3-320", "rip to MP3 320"), ("lame-320", "lame -b 320")]
-for key, label in rows:
-    print(f"  {label:<20} {times[key]:8.3f} s  {audio / times[key]:8.1f} x realtime")
-def ratio(label, ours, ref, target):
-    r = times[ours] / times[ref]
-    print(f"  {label:<32} {r:6.3f}  (target <= {target}) {'ok' if r <= target else 'MISSED'}")
-print("ratios:")
-ratio("MP3 rip 128 / lame 128", "mp3-128", "lame-128", 1.05)
-ratio("MP3 rip 320 / lame 320", "mp3-320", "lame-320", 1.05)
-ratio("WAV rip / cp", "wav", "cp", 3)
-print(f"  MP3 rip equals lame's output: {sys.argv[3]}")
-PY
+# Each round runs every command once, in turn; a line per run: command, wall seconds, CPU seconds.
+TIMEFORMAT='%R %U %S'
+for ((round = 1; round <= runs; ++round)); do
+  echo "round $round of $runs..." >&2
+  for c in "${commands[@]}"; do
+    { time "$c" >/dev/null 2>&1; } 2>"$work/one"
+    read -r real user sys <"$work/one"
+    echo "$c $real $user $sys" >>"$work/times"
+  done
+done
+cmp -s "$out/Track 01.mp3" "$out/lame320.mp3" && same=yes || same=NO
+
+awk -v sectors="$sectors" -v same="$same" -v runs="$runs" '
+{ cpu = $3 + $4
+  if (!($1 in wall) || $2 < wall[$1]) wall[$1] = $2
+  if (!($1 in busy) || cpu < busy[$1]) busy[$1] = cpu }
+function row(label, c) {
+  printf "  %-20s %8.3f s %8.3f s %9.1f x realtime\n", label, wall[c], busy[c], audio / wall[c]
+}
+function ratio(label, a, b, target,   r, w) {
+  r = busy[a] / busy[b]; w = wall[a] / wall[b]
+  printf "  %-24s %6.3f  (target <= %s) %-6s  wall-clock %6.3f\n", label, r, target, r <= target ? "ok" : "MISSED", w
+}
+END {
+  audio = sectors / 75
+  printf "track: %d sectors, %d s of audio; best of %d interleaved rounds\n", sectors, audio, runs
+  printf "  %-20s %10s %10s\n", "", "wall-clock", "CPU"
+  row("rip to WAV", "wav"); row("cp of the raw data", "copy")
+  row("rip to MP3 128", "mp3_128"); row("lame -b 128", "lame_128")
+  row("rip to MP3 320", "mp3_320"); row("lame -b 320", "lame_320")
+  print "ratios of CPU time (user + system; steady on a shared machine):"
+  ratio("MP3 rip 128 / lame 128", "mp3_128", "lame_128", 1.05)
+  ratio("MP3 rip 320 / lame 320", "mp3_320", "lame_320", 1.05)
+  ratio("WAV rip / cp", "wav", "copy", 3)
+  printf "  MP3 rip equals lame output: %s\n", same
+}' "$work/times"
