@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 
 namespace vlr {
 
@@ -21,7 +22,6 @@ constexpr unsigned long kErrNoMoreHandles = 3;
 constexpr unsigned long kErrBufferTooSmall = 5;
 
 constexpr int kChannels = 2;
-constexpr int kFrameSamples = 1152; // per channel, MPEG-1 Layer III
 
 std::mutex g_loadMutex;
 bool g_loaded = false;
