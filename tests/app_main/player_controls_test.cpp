@@ -235,5 +235,21 @@ TEST_F(Player, RemovingTheDiscStopsPlayback)
     EXPECT_EQ(CurrentPosition, 0u);
 }
 
+TEST_F(Player, DiscArrivingInAnotherDriveWhilePlayingIsTakenOverByThePlayer)
+{
+    openWindow("D=" + writeDisc("d", audioTracks({ kLong })) + ";E=" + discPath("e"));
+    w->Play2->trigger();
+    ASSERT_TRUE(waitFor([&] { return CurrentPosition > 0; }));
+    writeDisc("e", audioTracks({ kLong, kLong }));
+    postNotice(media::MediaEvent::Arrived, 'E');
+    ASSERT_TRUE(waitFor([&] { return w->CurrentDrive == 'E'; }));
+    // The player was handed the new drive with no track: its pass ends, and the next ticked track of the
+    // new disc starts, as the controls still say it plays.
+    ASSERT_TRUE(waitFor([&] { return CurrentTrack == 1u && CurrentPosition > 0; }));
+    EXPECT_TRUE(playing());
+    EXPECT_EQ(rows().size(), 2u);
+    w->Stop2->trigger();
+}
+
 } // namespace
 } // namespace maintest
