@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Converts a 10-minute 44.1 kHz 16-bit stereo WAV to MP3 at 128 kbit/s and that MP3 back to WAV with
 # vellora-cli, and in the same run times lame and mpg123 doing the same with the same settings;
-# prints the ratios. The targets are judged on CPU time (user + system, fastest run): on a shared machine
+# prints the ratios. Runs are interleaved, ours then the reference in each round, and a ratio is the
+# median of the rounds' ratios. The targets are judged on CPU time (user + system): on a shared machine
 # wall time mostly measures the other work; wall-time ratios are printed beside them.
 # Usage: bench/convert/run.sh [BIN_DIR]   (BIN_DIR: the build's bin folder, default build/bin)
 # RUNS=N: timed runs of the encoding pair (default 3); the much faster decoding pair gets 5 x RUNS.
@@ -68,8 +69,10 @@ for label, count, (ours_label, ours), (ref_label, ref) in pairs:
         print(f"  {name:<24} CPU {min(cpu):8.3f} s (median {statistics.median(cpu):7.3f})   "
               f"wall {min(wall):8.3f} s (median {statistics.median(wall):7.3f})  "
               f"{audio / min(wall):7.1f} x realtime")
-    cpu_ratio = min(c for _, c in results[ours_label]) / min(c for _, c in results[ref_label])
-    wall_ratio = min(w for w, _ in results[ours_label]) / min(w for w, _ in results[ref_label])
+    # Each round's two runs met about the same load: the median of the rounds' ratios is the figure.
+    pairs_cpu = [o[1] / r[1] for o, r in zip(results[ours_label], results[ref_label])]
+    pairs_wall = [o[0] / r[0] for o, r in zip(results[ours_label], results[ref_label])]
+    cpu_ratio, wall_ratio = statistics.median(pairs_cpu), statistics.median(pairs_wall)
     missed = missed or cpu_ratio > 1.05
     print(f"  {label:<24} {cpu_ratio:6.3f} CPU time (target <= 1.05) {'ok' if cpu_ratio <= 1.05 else 'MISSED'};"
           f" {wall_ratio:6.3f} wall time")
