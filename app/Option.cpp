@@ -1,0 +1,132 @@
+#include "Option.h"
+
+#include "Base.h"
+#include "FlatControls.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+
+#include <algorithm>
+#include <cstring>
+
+TfmOptions* fmOptions = nullptr;
+
+namespace {
+
+constexpr int kServerChars = VLR_SERVER_TEXT_SIZE - 1;
+
+// The longest leading part of text whose 8-bit form fits into maxBytes, cut between characters.
+QByteArray cutEncoded(const QString& text, int maxBytes)
+{
+    QByteArray out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray piece = text.mid(i, units).toLocal8Bit();
+        if (out.size() + piece.size() > maxBytes)
+            break;
+        out += piece;
+        i += units;
+    }
+    return out;
+}
+
+} // namespace
+
+TfmOptions::TfmOptions(QWidget* owner)
+    : QDialog(owner,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    fmOptions = this;
+    setObjectName(QStringLiteral("fmOptions"));
+    setWindowTitle(QStringLiteral("Option"));
+    setFont(vellora::DialogFont());
+    setFixedSize(330, 222);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, vellora::kFormColor);
+    setPalette(palette);
+
+    GroupBox1 = vellora::MakeGroupBox(
+        this, "GroupBox1", QStringLiteral("MP3 files quality and size"), QRect(8, 6, 314, 82));
+    TrackBar1 = new QSlider(Qt::Horizontal, GroupBox1);
+    TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
+    TrackBar1->setGeometry(10, 20, 294, 32);
+    TrackBar1->setRange(0, static_cast<int>(BitRateTable.size()) - 1);
+    TrackBar1->setPageStep(1);
+    // Tick marks on both sides, at the two ends only.
+    TrackBar1->setTickPosition(QSlider::TicksBothSides);
+    TrackBar1->setTickInterval(static_cast<int>(BitRateTable.size()) - 1);
+    Label2 = vellora::MakeLabel(GroupBox1, "Label2", QStringLiteral("Smallest file size"), QPoint(10, 58));
+    Label1 = vellora::MakeLabel(GroupBox1, "Label1", QStringLiteral("Best quality"), QPoint(0, 58));
+    Label1->move(304 - Label1->width(), 58);
+
+    GroupBox2
+        = vellora::MakeGroupBox(this, "GroupBox2", QStringLiteral("Free CDDB option"), QRect(8, 94, 314, 56));
+    FlatEdit1 = vellora::MakeFlatEdit(GroupBox2, "FlatEdit1", QRect(10, 24, 294, 21));
+    // The engine's field holds 267 characters; longer text is never typed in.
+    FlatEdit1->setMaxLength(kServerChars);
+
+    FlatCheckBox1 = vellora::MakeFlatCheckBox(
+        this, "FlatCheckBox1", QStringLiteral("Always check new version and CDDB"), QPoint(14, 160), true);
+    FlatButton1 = vellora::MakeFlatButton(this, "FlatButton1", QStringLiteral("Ok"), QRect(160, 188, 75, 23));
+    FlatButton1->setDefault(true);
+    FlatButton2
+        = vellora::MakeFlatButton(this, "FlatButton2", QStringLiteral("Cancel"), QRect(247, 188, 75, 23));
+    connect(FlatButton1, &QPushButton::clicked, this, &TfmOptions::FlatButton1Click);
+    connect(FlatButton2, &QPushButton::clicked, this, [this] { done(2); });
+
+    // Centred on the desktop, not on its owner.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TfmOptions::~TfmOptions()
+{
+    if (fmOptions == this)
+        fmOptions = nullptr;
+}
+
+int TfmOptions::PositionOfBitRate(int32_t bitRate)
+{
+    const auto found = std::find(BitRateTable.begin(), BitRateTable.end(), bitRate);
+    return found == BitRateTable.end() ? 0 : static_cast<int>(found - BitRateTable.begin());
+}
+
+void TfmOptions::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfmOptions::FormShow()
+{
+    VLRDLL_GetGlobalOption(&options_);
+    TrackBar1->setValue(PositionOfBitRate(options_.BitRate));
+    options_.CDDBServer[sizeof options_.CDDBServer - 1] = '\0';
+    FlatEdit1->setText(QString::fromLocal8Bit(options_.CDDBServer));
+    int32_t check = 1;
+    FlatCheckBox1->setChecked(!(ReadNumber(check, "CheckNewVersion") && check == 0));
+    FlatButton1->setFocus();
+}
+
+void TfmOptions::FlatButton1Click()
+{
+    options_.BitRate = BitRateTable.at(static_cast<std::size_t>(TrackBar1->value()));
+    const QByteArray server = cutEncoded(FlatEdit1->text(), kServerChars);
+    std::memset(options_.CDDBServer, 0, sizeof options_.CDDBServer);
+    std::memcpy(options_.CDDBServer, server.constData(), static_cast<std::size_t>(server.size()));
+    VLRDLL_SetGlobalOption(&options_);
+    WriteNumber(options_.BitRate, "MP3BitRate");
+    // The text handed to the engine, so the next start hands over exactly the same.
+    WriteText(QString::fromLocal8Bit(server), "CDDB");
+    WriteNumber(FlatCheckBox1->isChecked() ? 1 : 0, "CheckNewVersion");
+    done(1);
+}

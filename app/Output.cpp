@@ -1,0 +1,181 @@
+#include "Output.h"
+
+#include "AppMessage.h"
+#include "Base.h"
+#include "FlatControls.h"
+#include "SafeFileName.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+TfmOutputSelect* fmOutputSelect = nullptr;
+
+namespace {
+
+const char* const kFolderValue = "CD2MP3WAVDirectory";
+
+} // namespace
+
+int32_t VLRCALL RipProgress(uint32_t percent)
+{
+    TRunDialog* run = TRunDialog::CurrentRun();
+    return run ? run->Progress(percent) : 0;
+}
+
+TfmOutputSelect::TfmOutputSelect(QWidget* owner, const RipTrackSource& tracks)
+    : TRunDialog(owner)
+    , tracks_(tracks)
+{
+    fmOutputSelect = this;
+    setObjectName(QStringLiteral("fmOutputSelect"));
+
+    Panel1 = vellora::MakePanel(this, "Panel1", QRect(0, 0, 305, 153));
+    Label1 = vellora::MakeHeading(
+        Panel1, "Label1", QStringLiteral("Please select the output directory..."), QPoint(10, 10));
+    Label2 = vellora::MakeHeading(
+        Panel1, "Label2", QStringLiteral("The music files converted will be placed here."), QPoint(10, 28));
+    Edit1 = vellora::MakeFlatEdit(Panel1, "Edit1", QRect(10, 50, 254, 21));
+    FlatButton1
+        = vellora::MakeFlatButton(Panel1, "FlatButton1", QStringLiteral("..."), QRect(270, 50, 25, 21));
+    CheckBox1 = vellora::MakeFlatCheckBox(
+        Panel1, "CheckBox1", QStringLiteral("Open the directory after converted"), QPoint(10, 80), true);
+    CheckBox2 = vellora::MakeFlatCheckBox(
+        Panel1, "CheckBox2", QStringLiteral("Overwrite existing music files"), QPoint(10, 100), false);
+    FlatButton2
+        = vellora::MakeFlatButton(Panel1, "FlatButton2", QStringLiteral("Convert"), QRect(134, 122, 75, 23));
+    FlatButton3
+        = vellora::MakeFlatButton(Panel1, "FlatButton3", QStringLiteral("Cancel"), QRect(220, 122, 75, 23));
+
+    Panel2 = vellora::MakePanel(this, "Panel2", QRect(0, 0, 305, 113));
+    Label3 = vellora::MakeLabel(
+        Panel2, "Label3", QStringLiteral("Please wait for a moment, now converting..."), QPoint(10, 10));
+    LabelFileName = new TPathLabel(Panel2);
+    LabelFileName->setObjectName(QStringLiteral("LabelFileName"));
+    LabelFileName->setGeometry(10, 30, 285, 18);
+    FlatGauge1 = vellora::MakeFlatGauge(Panel2, "FlatGauge1", QRect(10, 52, 285, 20));
+    FlatButton4
+        = vellora::MakeFlatButton(Panel2, "FlatButton4", QStringLiteral("&Cancel"), QRect(115, 82, 75, 23));
+
+    connect(FlatButton1, &QPushButton::clicked, this, &TfmOutputSelect::FlatButton1Click);
+    connect(FlatButton2, &QPushButton::clicked, this, &TfmOutputSelect::FlatButton2Click);
+    connect(FlatButton3, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(FlatButton4, &QPushButton::clicked, this, &TfmOutputSelect::FlatButton4Click);
+
+    QString folder;
+    if (ReadText(folder, kFolderValue) && !folder.isEmpty())
+        Edit1->setText(folder);
+    else
+        Edit1->setText(DefaultFolder());
+    ShowPage(Panel1);
+    FlatButton2->setFocus();
+}
+
+TfmOutputSelect::~TfmOutputSelect()
+{
+    // The worker reads this dialog's members: it ends before they do.
+    EndRun();
+    if (fmOutputSelect == this)
+        fmOutputSelect = nullptr;
+}
+
+QString TfmOutputSelect::DefaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+}
+
+void TfmOutputSelect::showEvent(QShowEvent* event)
+{
+    FormShow();
+    TRunDialog::showEvent(event);
+}
+
+void TfmOutputSelect::FormShow()
+{
+    setWindowTitle(Mode == 0 ? QStringLiteral("CD to MP3...") : QStringLiteral("CD to WAV..."));
+}
+
+void TfmOutputSelect::FlatButton1Click()
+{
+    QString folder;
+    if (PickFolder(QStringLiteral("Select direcory"), folder, this))
+        Edit1->setText(folder);
+}
+
+void TfmOutputSelect::FlatButton2Click()
+{
+    const std::optional<QString> folder = CheckOutputFolder(Edit1);
+    if (!folder)
+        return;
+    WriteText(*folder, kFolderValue);
+    StartRun([this] { return RipWorker(); });
+    FlatButton4->setFocus();
+}
+
+void TfmOutputSelect::FlatButton4Click()
+{
+    StopFlag = true;
+}
+
+std::optional<int> TfmOutputSelect::RipWorker()
+{
+    struct Start {
+        int32_t ticked;
+        int items;
+    };
+    const auto start = Link().Call([this] {
+        return Start { tracks_.TickedTrackCount(), tracks_.ItemCount() };
+    });
+    if (!start)
+        return std::nullopt;
+    JobTotal = static_cast<uint32_t>(std::max<int32_t>(start->ticked, 1));
+    JobsDone = 0;
+    const QString extension = Mode == 0 ? QStringLiteral(".MP3") : QStringLiteral(".WAV");
+
+    for (int index = 0; index < start->items; ++index) {
+        // The row, the folder and the option as they are when the worker reaches the track: titles that
+        // arrived meanwhile are used.
+        struct Step {
+            std::optional<RipTrackRow> row;
+            QString folder;
+            bool overwrite;
+            DriveLetter drive;
+        };
+        const auto step = Link().Call([this, index] {
+            return Step { tracks_.Item(index), Edit1->text(), CheckBox2->isChecked(),
+                tracks_.CurrentDrive() };
+        });
+        if (!step)
+            return std::nullopt;
+        if (!step->row)
+            return mrCancel; // the list changed under the run: stop as the engine would
+        const RipTrackRow& row = *step->row;
+        if (!row.ticked)
+            continue;
+        const QString path
+            = vellora::JoinPath(step->folder, vellora::SafeFileName(row.title, extension, row.trackNumber));
+        const auto mayWrite
+            = Link().Call([this, path, overwrite = step->overwrite] { return MayWrite(path, overwrite); });
+        if (!mayWrite)
+            return std::nullopt;
+        if (!*mayWrite) {
+            ++JobsDone;
+            continue;
+        }
+        ShowFileName(path);
+        const QByteArray name = QFile::encodeName(path);
+        const int32_t written = Mode == 0
+            ? VLRDLL_Track_to_MP3(step->drive, row.trackNumber, name.constData(), RipProgress)
+            : VLRDLL_Track_to_WAV(step->drive, row.trackNumber, name.constData(), RipProgress);
+        if (!written)
+            return mrCancel;
+        ++JobsDone;
+    }
+    return mrOk;
+}

@@ -1,0 +1,83 @@
+// TfmOutputSelect: the rip dialog. The settings page takes the output folder and two options; Convert
+// checks and saves the folder and starts RipWorker, which hands the ticked tracks of the main window's
+// list to the engine one after the other, to MP3 (Mode 0) or WAV (any other Mode).
+#pragma once
+
+#include "RunDialog.h"
+#include "vlr_dll.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// One row of the track list as the rip worker sees it.
+struct RipTrackRow {
+    bool ticked = false; // the row's tick (image index 1)
+    QString title; // the title column, as the list shows it
+    uint32_t trackNumber = 0; // the row's data
+};
+
+// What the rip worker reads of the main window; every call is made on the GUI thread.
+class RipTrackSource {
+public:
+    virtual ~RipTrackSource() = default;
+    virtual DriveLetter CurrentDrive() const = 0;
+    virtual int32_t TickedTrackCount() const = 0;
+    virtual int ItemCount() const = 0;
+    // Nullopt when the list no longer has that row.
+    virtual std::optional<RipTrackRow> Item(int index) const = 0;
+};
+
+class TfmOutputSelect : public TRunDialog {
+    Q_OBJECT
+
+public:
+    TfmOutputSelect(QWidget* owner, const RipTrackSource& tracks);
+    ~TfmOutputSelect() override;
+
+    // 0: CD to MP3; any other value: CD to WAV. Set by the opener before showing.
+    int32_t Mode = 0;
+
+    // Settings page
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* FlatButton1 = nullptr; // "..."
+    QCheckBox* CheckBox1 = nullptr; // open the folder afterwards
+    QCheckBox* CheckBox2 = nullptr; // overwrite without asking
+    QPushButton* FlatButton2 = nullptr; // "Convert"
+    QPushButton* FlatButton3 = nullptr; // "Cancel"
+    // Progress page
+    QLabel* Label3 = nullptr;
+    QPushButton* FlatButton4 = nullptr; // "&Cancel"
+
+    // The folder shown when none was saved.
+    static QString DefaultFolder();
+
+public Q_SLOTS:
+    void FlatButton1Click();
+    void FlatButton2Click();
+    void FlatButton4Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
+    std::optional<int> RipWorker();
+
+    const RipTrackSource& tracks_;
+};
+
+// The dialog while it exists (set by its creation, cleared by its destruction). While it is set, disc
+// notices must not rebuild the track list the worker reads.
+extern TfmOutputSelect* fmOutputSelect;
+
+// The rip dialog's progress callback: moves the gauge of the run on the calling thread.
+int32_t VLRCALL RipProgress(uint32_t percent);
