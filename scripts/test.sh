@@ -18,12 +18,18 @@ case "$mode" in
       ctest --output-on-failure --no-tests=error -j2
     ;;
   --tsan)
-    "$root/scripts/build.sh" "$root/build-tsan" -DVELLORA_TSAN=ON -DVELLORA_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Debug
-    cd "$root/build-tsan"
-    if ctest -N -L threads | grep -q 'Total Tests: 0'; then
+    dir="$root/build-tsan"
+    generator=()
+    command -v ninja >/dev/null && generator=(-G Ninja)
+    cmake -S "$root" -B "$dir" "${generator[@]}" -DVELLORA_TSAN=ON -DVELLORA_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Debug
+    cd "$dir"
+    # Build only what the threaded tests need: each test is named after its program.
+    mapfile -t targets < <(ctest -N -L threads | sed -n 's/^ *Test *#[0-9]*: *//p')
+    if [ ${#targets[@]} -eq 0 ]; then
       echo "No threaded tests registered (label 'threads'); nothing to run under ThreadSanitizer."
       exit 0
     fi
+    cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}" vellora-cli vellora-discgen demo_disc
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
       ctest --output-on-failure --no-tests=error -L threads -j2
     ;;
