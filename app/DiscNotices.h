@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractNativeEventFilter;
 class TfmMainWnd;
 
 namespace vellora {
@@ -29,7 +30,8 @@ struct DevBroadcastVolume {
     uint16_t dbcv_flags = 0;
 };
 
-// Makes the watcher the window listens to. The default follows the system's drives (udev and polling).
+// Makes the watcher the window listens to. The default follows the system's drives (udev and polling);
+// on Windows the system's WM_DEVICECHANGE broadcasts reach the window instead, unless a test installs one.
 using MediaWatcherFactory = std::function<std::unique_ptr<media::MediaWatcher>()>;
 // Tests install their own factory; an empty function restores the default. Returns the one before.
 MediaWatcherFactory SetMediaWatcherFactory(MediaWatcherFactory factory);
@@ -52,6 +54,7 @@ private:
 
     TfmMainWnd* window_;
     std::unique_ptr<media::MediaWatcher> watcher_;
+    std::unique_ptr<QAbstractNativeEventFilter> nativeFilter_; // Windows: the system's own notices
     bool stopped_ = false;
 };
 
