@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 namespace cli {
@@ -52,6 +53,9 @@ void Progress::draw(unsigned percent)
 
 void Progress::finish(const char* outcome)
 {
+    // Operations report the share done before each step, so the last report is below 100.
+    if (terminal_ && std::strcmp(outcome, "done") == 0)
+        draw(100);
     if (terminal_ && open_)
         std::fprintf(out_, " %s\n", outcome);
     else

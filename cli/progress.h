@@ -16,7 +16,7 @@ public:
 
     // Percent done (values above 100 show as 100); redraws only when the shown value changes.
     void update(unsigned percent);
-    // Ends the item's line with an outcome such as "done", "failed" or "cancelled".
+    // Ends the item's line with an outcome such as "done", "failed" or "cancelled"; "done" fills the bar.
     void finish(const char* outcome);
 
 private:
