@@ -13,7 +13,7 @@ packages=(
   libudev-dev
   qt6-base-dev qt6-base-dev-tools
   xvfb xauth x11-utils imagemagick
-  hyperfine python3
+  hyperfine
 )
 missing=()
 for p in "${packages[@]}"; do
