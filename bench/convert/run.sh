@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Converts a 10-minute 44.1 kHz 16-bit stereo WAV to MP3 at 128 kbit/s and that MP3 back to WAV with
 # vellora-cli, and in the same run times lame and mpg123 doing the same with the same settings;
-# prints the ratios. Runs are interleaved, ours then the reference in each round, and a ratio is the
-# median of the rounds' ratios. The targets are judged on CPU time (user + system): on a shared machine
-# wall time mostly measures the other work; wall-time ratios are printed beside them.
+# prints the ratios.
 # Usage: bench/convert/run.sh [BIN_DIR]   (BIN_DIR: the build's bin folder, default build/bin)
-# RUNS=N: timed runs of the encoding pair (default 3); the much faster decoding pair gets 5 x RUNS.
+# RUNS=N: rounds of the encoding pair (default 3); the much faster decoding pair gets 5 x N.
+# Each round runs ours, then the reference, after one warm-up round; a ratio is the median over the
+# rounds of ours / reference, so load from elsewhere on the machine falls on both sides of each figure.
+# Targets are judged on CPU time (user + system: what the work costs, whatever else the machine runs);
+# wall-clock ratios are printed beside them.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${1:-$here/../../build/bin}" && pwd)
 runs=${RUNS:-3}
 [ -x "$bin/vellora-cli" ] || { echo "missing $bin/vellora-cli (build vellora-cli first)" >&2; exit 1; }
-for tool in lame mpg123 sox python3; do
+for tool in lame mpg123 sox; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 
@@ -22,66 +24,66 @@ seconds=600
 sox -n -r 44100 -c 2 -b 16 "$work/source.wav" synth "$seconds" pinknoise pinknoise \
   synth "$seconds" sine mix 220-880 tremolo 0.5 40 gain -6
 export VELLORA_DRIVES= # no drive scan at start
+cli="$bin/vellora-cli"
 mkdir -p "$work/mp3" "$work/wav" "$work/ref"
-"$bin/vellora-cli" convert "$work/source.wav" --to mp3 --bitrate 128 --out "$work/mp3" 2>/dev/null
+"$cli" convert "$work/source.wav" --to mp3 --bitrate 128 --out "$work/mp3" >/dev/null 2>&1
 
-python3 - "$bin/vellora-cli" "$work" "$seconds" "$runs" <<'PY'
-import filecmp, os, resource, statistics, subprocess, sys, time
+to_mp3() { "$cli" convert "$work/source.wav" --to mp3 --bitrate 128 --overwrite --out "$work/mp3"; }
+lame_128() { lame --silent -b 128 -m j -q 2 --noreplaygain "$work/source.wav" "$work/ref/lame.mp3"; }
+to_wav() { "$cli" convert "$work/mp3/source.mp3" --to wav --overwrite --out "$work/wav"; }
+mpg123_w() { mpg123 -q -w "$work/ref/mpg123.wav" "$work/mp3/source.mp3"; }
 
-cli, work, audio, runs = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
-# Each pair: ours and the reference tool doing the same work; the fast decoding pair gets more runs.
-pairs = [
-    ("WAV to MP3 / lame", runs,
-     ("convert WAV to MP3 128", [cli, "convert", f"{work}/source.wav", "--to", "mp3", "--bitrate", "128",
-                                 "--overwrite", "--out", f"{work}/mp3"]),
-     ("lame -b 128", ["lame", "--silent", "-b", "128", "-m", "j", "-q", "2", "--noreplaygain",
-                      f"{work}/source.wav", f"{work}/ref/lame.mp3"])),
-    ("MP3 to WAV / mpg123 -w", runs * 5,
-     ("convert MP3 to WAV", [cli, "convert", f"{work}/mp3/source.mp3", "--to", "wav", "--overwrite",
-                             "--out", f"{work}/wav"]),
-     ("mpg123 -w", ["mpg123", "-q", "-w", f"{work}/ref/mpg123.wav", f"{work}/mp3/source.mp3"])),
-]
+# pair OURS REFERENCE ROUNDS: a line per timed run: round, command, wall seconds, user, system.
+TIMEFORMAT='%R %U %S'
+pair() {
+  local round c real user sys
+  for ((round = 0; round <= $3; ++round)); do
+    echo "$1 / $2: round $round of $3..." >&2
+    for c in "$1" "$2"; do
+      { time "$c" >/dev/null 2>&1; } 2>"$work/one"
+      read -r real user sys <"$work/one"
+      ((round == 0)) || echo "$round $c $real $user $sys" >>"$work/times"
+    done
+  done
+}
+pair to_mp3 lame_128 "$runs"
+pair to_wav mpg123_w $((runs * 5))
+cmp -s "$work/mp3/source.mp3" "$work/ref/lame.mp3" && same_mp3=yes || same_mp3=NO
+# mpg123 writes a header of its own making: compare the samples after the 44 header bytes.
+cmp -s <(tail -c +45 "$work/wav/source.wav") <(tail -c +45 "$work/ref/mpg123.wav") && same_wav=yes || same_wav=NO
 
-def timed(argv):
-    """Wall time and CPU time (user + system) of one run of argv."""
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    start = time.perf_counter()
-    subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    wall = time.perf_counter() - start
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return wall, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# Per round of a pair: ours / reference, CPU time then wall-clock.
+ratios() {
+  awk -v a="$1" -v b="$2" '$2 == a { cw[$1] = $3; cc[$1] = $4 + $5 } $2 == b { rw[$1] = $3; rc[$1] = $4 + $5 }
+    END { for (r in cc) if (r in rc) print cc[r] / rc[r], cw[r] / rw[r] }' "$work/times"
+}
+row() {
+  local cpu wall
+  cpu=$(awk -v c="$2" '$2 == c { print $4 + $5 }' "$work/times" | median)
+  wall=$(awk -v c="$2" '$2 == c { print $3 }' "$work/times" | median)
+  awk -v l="$1" -v c="$cpu" -v w="$wall" -v s="$seconds" \
+    'BEGIN { printf "  %-24s %8.3f s %10.3f s %9.1f x realtime\n", l, c, w, s / w }'
+}
+missed=0
+judge() {
+  local cpu wall
+  cpu=$(ratios "$2" "$3" | awk '{ print $1 }' | median)
+  wall=$(ratios "$2" "$3" | awk '{ print $2 }' | median)
+  awk -v l="$1" -v r="$cpu" -v w="$wall" 'BEGIN {
+    printf "  %-24s %6.3f  (target <= 1.05) %-6s  wall-clock %6.3f\n", l, r, r <= 1.05 ? "ok" : "MISSED", w
+    exit r > 1.05 }' || missed=1
+}
 
-print(f"source: {audio} s of 44.1 kHz 16-bit stereo; load average {os.getloadavg()[0]:.1f} "
-      f"on {os.cpu_count()} CPUs")
-missed = False
-for label, count, (ours_label, ours), (ref_label, ref) in pairs:
-    print(f"timing {label}: {count} interleaved runs each...", file=sys.stderr)
-    results = {ours_label: [], ref_label: []}
-    # Interleaved, so that load from elsewhere on the machine falls on both sides; a first round warms up.
-    for round in range(count + 1):
-        for name, argv in ((ours_label, ours), (ref_label, ref)):
-            t = timed(argv)
-            if round:
-                results[name].append(t)
-    for name, samples in results.items():
-        wall = [w for w, _ in samples]
-        cpu = [c for _, c in samples]
-        print(f"  {name:<24} CPU {min(cpu):8.3f} s (median {statistics.median(cpu):7.3f})   "
-              f"wall {min(wall):8.3f} s (median {statistics.median(wall):7.3f})  "
-              f"{audio / min(wall):7.1f} x realtime")
-    # Each round's two runs met about the same load: the median of the rounds' ratios is the figure.
-    pairs_cpu = [o[1] / r[1] for o, r in zip(results[ours_label], results[ref_label])]
-    pairs_wall = [o[0] / r[0] for o, r in zip(results[ours_label], results[ref_label])]
-    cpu_ratio, wall_ratio = statistics.median(pairs_cpu), statistics.median(pairs_wall)
-    missed = missed or cpu_ratio > 1.05
-    print(f"  {label:<24} {cpu_ratio:6.3f} CPU time (target <= 1.05) {'ok' if cpu_ratio <= 1.05 else 'MISSED'};"
-          f" {wall_ratio:6.3f} wall time")
-
-same_mp3 = filecmp.cmp(f"{work}/mp3/source.mp3", f"{work}/ref/lame.mp3", shallow=False)
-# mpg123 writes a header of its own making; compare the samples after the 44 bytes.
-with open(f"{work}/wav/source.wav", "rb") as a, open(f"{work}/ref/mpg123.wav", "rb") as b:
-    same_wav = a.read()[44:] == b.read()[44:]
-print(f"output: MP3 equals lame's byte for byte: {'yes' if same_mp3 else 'NO'}; "
-      f"WAV samples equal mpg123's: {'yes' if same_wav else 'NO'}")
-sys.exit(1 if missed else 0)
-PY
+printf "source: %d s of 44.1 kHz 16-bit stereo; medians of interleaved rounds; load average %s\n" \
+  "$seconds" "$(cut -d' ' -f1 /proc/loadavg)"
+printf "  %-24s %10s %12s\n" "" "CPU" "wall-clock"
+row "convert WAV to MP3 128" to_mp3
+row "lame -b 128" lame_128
+row "convert MP3 to WAV" to_wav
+row "mpg123 -w" mpg123_w
+echo "ratios of CPU time (user + system; steady on a shared machine):"
+judge "WAV to MP3 / lame" to_mp3 lame_128
+judge "MP3 to WAV / mpg123 -w" to_wav mpg123_w
+echo "  MP3 equals lame's output byte for byte: $same_mp3; WAV samples equal mpg123's: $same_wav"
+exit "$missed"
