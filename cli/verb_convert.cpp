@@ -1,6 +1,7 @@
 // convert: WAV files to MP3 or MP3 files to WAV, one output file per input in a folder.
 #include "verbs.h"
 
+#include "engine_link.h"
 #include "progress.h"
 #include "vlr_dll.h"
 
@@ -65,27 +66,6 @@ bool parseRequest(int argc, char** argv, Request& r)
     return targetGiven && !r.out.empty() && !r.inputs.empty() && (r.toMp3 || r.bitRate == 0);
 }
 
-bool applyBitRate(int bitRate)
-{
-    if (!bitRate)
-        return true;
-    GlobalOptionBlock block;
-    if (!VLRDLL_GetGlobalOption(&block))
-        return false;
-    block.BitRate = bitRate;
-    return VLRDLL_SetGlobalOption(&block) != 0;
-}
-
-// The engine's callback carries no context: the item being shown is reached through this.
-cli::Progress* g_current = nullptr;
-
-int32_t VLRCALL onProgress(uint32_t percent)
-{
-    if (g_current)
-        g_current->update(percent);
-    return cli::InterruptCatcher::requested() ? 0 : 1;
-}
-
 } // namespace
 
 int verbConvert(int argc, char** argv)
@@ -102,7 +82,7 @@ int verbConvert(int argc, char** argv)
             ec ? ec.message().c_str() : "");
         return 1;
     }
-    if (!applyBitRate(request.bitRate)) {
+    if (!cli::applyBitRate(request.bitRate)) {
         std::fprintf(stderr, "vellora-cli: the engine refused bit rate %d\n", request.bitRate);
         return 1;
     }
@@ -119,10 +99,10 @@ int verbConvert(int argc, char** argv)
             continue;
         }
         cli::Progress progress(name);
-        g_current = &progress;
-        const int32_t ok = request.toMp3 ? VLRDLL_WAV_to_MP3(input.c_str(), path.c_str(), onProgress)
-                                         : VLRDLL_MP3_to_WAV(input.c_str(), path.c_str(), onProgress);
-        g_current = nullptr;
+        const cli::ShownProgress shown(progress);
+        const int32_t ok = request.toMp3
+            ? VLRDLL_WAV_to_MP3(input.c_str(), path.c_str(), cli::engineProgress)
+            : VLRDLL_MP3_to_WAV(input.c_str(), path.c_str(), cli::engineProgress);
         if (ok) {
             progress.finish("done");
         } else if (cli::InterruptCatcher::requested()) {

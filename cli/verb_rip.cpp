@@ -1,6 +1,7 @@
 // rip: tracks of the disc in a drive to WAV or MP3 files.
 #include "verbs.h"
 
+#include "engine_link.h"
 #include "progress.h"
 #include "quenby.h"
 #include "vlr_dll.h"
@@ -134,17 +135,6 @@ bool resolveTracks(const Request& r, std::vector<uint32_t>& tracks)
     return ok;
 }
 
-bool applyBitRate(int bitRate)
-{
-    if (!bitRate)
-        return true;
-    GlobalOptionBlock block;
-    if (!VLRDLL_GetGlobalOption(&block))
-        return false;
-    block.BitRate = bitRate;
-    return VLRDLL_SetGlobalOption(&block) != 0;
-}
-
 // A file name made from a title: no folder separators, control characters or characters other file
 // systems refuse, no leading or trailing dots and blanks, at most kMaxTitleBytes bytes of UTF-8.
 // Empty when nothing usable is left.
@@ -191,16 +181,6 @@ std::string fileName(uint32_t track, const std::vector<std::string>& titles, boo
     return number + title + (mp3 ? ".mp3" : ".wav");
 }
 
-// The engine's callback carries no context: the item being shown is reached through this.
-cli::Progress* g_current = nullptr;
-
-int32_t VLRCALL onProgress(uint32_t percent)
-{
-    if (g_current)
-        g_current->update(percent);
-    return cli::InterruptCatcher::requested() ? 0 : 1;
-}
-
 } // namespace
 
 int verbRip(int argc, char** argv)
@@ -220,7 +200,7 @@ int verbRip(int argc, char** argv)
             ec ? ec.message().c_str() : "");
         return 1;
     }
-    if (request.mp3 && !applyBitRate(request.bitRate)) {
+    if (request.mp3 && !cli::applyBitRate(request.bitRate)) {
         std::fprintf(stderr, "vellora-cli: the engine refused bit rate %d\n", request.bitRate);
         return 1;
     }
@@ -237,10 +217,10 @@ int verbRip(int argc, char** argv)
             continue;
         }
         cli::Progress progress(name);
-        g_current = &progress;
-        const int32_t ok = request.mp3 ? VLRDLL_Track_to_MP3(request.drive, track, path.c_str(), onProgress)
-                                       : VLRDLL_Track_to_WAV(request.drive, track, path.c_str(), onProgress);
-        g_current = nullptr;
+        const cli::ShownProgress shown(progress);
+        const int32_t ok = request.mp3
+            ? VLRDLL_Track_to_MP3(request.drive, track, path.c_str(), cli::engineProgress)
+            : VLRDLL_Track_to_WAV(request.drive, track, path.c_str(), cli::engineProgress);
         if (ok) {
             progress.finish("done");
         } else if (cli::InterruptCatcher::requested()) {

@@ -1,0 +1,25 @@
+// What the rip and convert verbs share in talking to the engine.
+#pragma once
+
+#include "progress.h"
+
+#include "vlr_dll.h"
+
+namespace cli {
+
+// Hands a bit rate to the engine's options; 0 keeps the current one.
+bool applyBitRate(int bitRate);
+
+// The engine's progress callback carries no context: while one of these lives, its item is the one shown.
+class ShownProgress {
+public:
+    explicit ShownProgress(Progress& progress);
+    ~ShownProgress();
+    ShownProgress(const ShownProgress&) = delete;
+    ShownProgress& operator=(const ShownProgress&) = delete;
+};
+
+// Updates the shown item; asks the engine to stop once Ctrl-C was pressed.
+int32_t VLRCALL engineProgress(uint32_t percent);
+
+} // namespace cli
