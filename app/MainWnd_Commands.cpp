@@ -15,6 +15,60 @@
 
 namespace {
 
+// The main window's track list as the rip worker reads it (always on the GUI thread).
+class MainWndTracks : public RipTrackSource {
+public:
+    explicit MainWndTracks(const TfmMainWnd& window)
+        : window_(window)
+    { }
+    DriveLetter CurrentDrive() const override { return window_.CurrentDrive; }
+    int32_t TickedTrackCount() const override { return window_.TickedTrackCount; }
+    int ItemCount() const override { return window_.TrackRowCount(); }
+    std::optional<RipTrackRow> Item(int index) const override
+    {
+        const auto row = window_.TrackRowAt(index);
+        if (!row)
+            return std::nullopt;
+        return RipTrackRow { row->ticked, row->title, row->trackNumber };
+    }
+
+private:
+    const TfmMainWnd& window_;
+};
+
+// Tells the main window that a rip dialog is open for as long as it lives.
+class RipDialogOpen {
+public:
+    explicit RipDialogOpen(TfmMainWnd& window)
+        : window_(window)
+    {
+        window_.SetRipDialogOpen(true);
+    }
+    ~RipDialogOpen() { window_.SetRipDialogOpen(false); }
+    RipDialogOpen(const RipDialogOpen&) = delete;
+    RipDialogOpen& operator=(const RipDialogOpen&) = delete;
+
+private:
+    TfmMainWnd& window_;
+};
+
+void StartRip(TfmMainWnd* window, int32_t mode)
+{
+    if (!window->CheckReady())
+        return;
+    const MainWndTracks tracks(*window);
+    // Disc notices wait while the dialog is open, so the worker never reads a list rebuilt under it.
+    // The guard outlives the dialog: what waited is applied once the dialog is gone.
+    const RipDialogOpen open(*window);
+    const auto dialog = std::make_unique<TfmOutputSelect>(window, tracks);
+    dialog->Mode = mode;
+    if (dialog->exec() != mrOk)
+        return;
+    vellora::ShowBox(window, QStringLiteral("Convert completed! "), vellora::BoxIcon::Information);
+    if (dialog->CheckBox1->isChecked())
+        vellora::OpenLocalFile(dialog->Edit1->text());
+}
+
 void RunConverter(TfmMainWnd* window, int32_t mode)
 {
     const auto dialog = std::make_unique<TfmConverter>(window);
@@ -33,27 +87,27 @@ void RunConverter(TfmMainWnd* window, int32_t mode)
 
 void TfmMainWnd::ImageButton1Click()
 {
-    NotAvailableYet(QStringLiteral("CD to MP3"));
+    StartRip(this, 0);
 }
 
 void TfmMainWnd::N31Click()
 {
-    NotAvailableYet(QStringLiteral("CD to MP3"));
+    StartRip(this, 0);
 }
 
 void TfmMainWnd::CDtoMP31Click()
 {
-    NotAvailableYet(QStringLiteral("CD to MP3"));
+    StartRip(this, 0);
 }
 
 void TfmMainWnd::N41Click()
 {
-    NotAvailableYet(QStringLiteral("CD to WAV"));
+    StartRip(this, 1);
 }
 
 void TfmMainWnd::CDtoWAV1Click()
 {
-    NotAvailableYet(QStringLiteral("CD to WAV"));
+    StartRip(this, 1);
 }
 
 void TfmMainWnd::WAVtoMP32Click()

@@ -1,0 +1,200 @@
+// The main window's rip, conversion and options commands on a generated disc: the readiness check, the
+// completion message and the folder opened afterwards, a disc removed during a rip, and the options
+// surviving a restart of the window.
+#include "Base.h"
+#include "Converter.h"
+#include "Option.h"
+#include "Output.h"
+#include "main_window_fixture.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstring>
+
+namespace {
+
+using maintest::audioTracks;
+using media::MediaEvent;
+
+// Catches the folders the commands hand to the desktop instead of opening them.
+class FolderCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    FolderCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~FolderCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url.toLocalFile(); }
+};
+
+// Runs act on the dialog once the command has shown it.
+template<typename Dialog> void whenShown(Dialog* const& global, std::function<void(Dialog&)> act)
+{
+    QTimer::singleShot(0, [&global, act] {
+        ASSERT_NE(global, nullptr);
+        act(*global);
+    });
+}
+
+struct Commands : maintest::MainWindowTest {
+    FolderCatcher catcher;
+    testsupport::ScopedTempDir out;
+    QString outFolder = QString::fromStdString(out.path().string());
+
+    QStringList outputFiles() const { return QDir(outFolder).entryList(QDir::Files, QDir::Name); }
+};
+
+TEST_F(Commands, RipOfTheTickedTracksReportsCompletionAndOpensTheFolder)
+{
+    openWindow("D=" + writeDisc("d", audioTracks({ 75, 40, 60 })));
+    clickRow(1); // untick track 2
+    const struct {
+        void (TfmMainWnd::*command)();
+        const char* extension;
+    } commands[] = { { &TfmMainWnd::N31Click, "MP3" }, { &TfmMainWnd::CDtoWAV1Click, "WAV" } };
+    for (const auto& c : commands) {
+        boxes.boxes.clear();
+        catcher.opened.clear();
+        whenShown<TfmOutputSelect>(fmOutputSelect, [&](TfmOutputSelect& dialog) {
+            EXPECT_EQ(dialog.parentWidget(), w);
+            dialog.Edit1->setText(outFolder);
+            dialog.FlatButton2->click();
+        });
+        (w->*c.command)();
+        EXPECT_EQ(fmOutputSelect, nullptr); // freed after its run
+        ASSERT_EQ(boxTexts(), (std::vector<std::string> { "Convert completed! " }));
+        EXPECT_EQ(boxes.boxes[0].icon, vellora::BoxIcon::Information);
+        EXPECT_EQ(boxes.boxes[0].owner, w);
+        EXPECT_EQ(catcher.opened, QStringList { outFolder });
+        for (const char* name : { "Music 1", "Music 3" })
+            EXPECT_TRUE(QFile::exists(outFolder + "/" + name + "." + c.extension)) << name << c.extension;
+        EXPECT_FALSE(QFile::exists(outFolder + "/Music 2." + c.extension));
+    }
+}
+
+TEST_F(Commands, NothingTickedOrCancelledShowsNoCompletion)
+{
+    openWindow("D=" + writeDisc("d", audioTracks({ 75, 40 })));
+    w->SelectNone1Click();
+    w->ImageButton1Click();
+    EXPECT_EQ(boxTexts(),
+        (std::vector<std::string> {
+            "Please select the music you want to process, then click this button. " }));
+
+    // Cancel on the settings page, and a run whose engine fails: no message, nothing opened.
+    w->SelectAll1Click();
+    boxes.boxes.clear();
+    whenShown<TfmOutputSelect>(fmOutputSelect, [](TfmOutputSelect& dialog) { dialog.FlatButton3->click(); });
+    w->N41Click();
+    removeDisc("d"); // no notice: the engine finds the drive empty
+    whenShown<TfmOutputSelect>(fmOutputSelect, [&](TfmOutputSelect& dialog) {
+        dialog.Edit1->setText(outFolder);
+        dialog.FlatButton2->click();
+    });
+    w->CDtoMP31Click();
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_TRUE(catcher.opened.isEmpty());
+    EXPECT_TRUE(outputFiles().isEmpty());
+}
+
+TEST_F(Commands, DiscRemovedDuringARipWaitsUntilTheDialogCloses)
+{
+    openWindow("D=" + writeDisc("d", audioTracks({ 75, 40 })));
+    testsupport::writeFile(out.file("Music 1.MP3"), "old");
+    // At the overwrite question of track 1 the disc leaves; the list must stay as the worker reads it.
+    std::size_t rowsDuringRun = 0;
+    boxes.onBox = [&](const vellora::BoxRequest&) {
+        removeDisc("d");
+        postNotice(MediaEvent::Removed, 'D');
+        QTest::qWait(200);
+        rowsDuringRun = rows().size();
+    };
+    boxes.answers = { vellora::BoxResult::No };
+    whenShown<TfmOutputSelect>(fmOutputSelect, [&](TfmOutputSelect& dialog) {
+        dialog.Edit1->setText(outFolder);
+        dialog.FlatButton2->click();
+    });
+    w->N31Click();
+    boxes.onBox = nullptr;
+
+    EXPECT_EQ(rowsDuringRun, 2u);
+    // Track 2 could not be read: the run ended with Cancel, silently; then the removal was applied.
+    EXPECT_EQ(boxTexts(),
+        (std::vector<std::string> {
+            outFolder.toStdString() + "/Music 1.MP3\nalready exists, overwrite it? " }));
+    EXPECT_TRUE(waitFor([&] { return w->CurrentDrive == 0; }));
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(Commands, ConversionCommandsReportTheirDirection)
+{
+    openWindow("D=" + writeDisc("d", audioTracks({ 75 })));
+    const std::string wav = out.file("source.wav");
+    ASSERT_EQ(VLRDLL_Track_to_WAV('D', 1, wav.c_str(), nullptr), 1);
+    testsupport::ScopedTempDir target;
+    const QString targetFolder = QString::fromStdString(target.path().string());
+    QStringList chosen { QString::fromStdString(wav) };
+    const auto previous = vellora::SetOpenFilesSeam(
+        [&](const QString&, const QString&) { return std::optional<QStringList>(chosen); });
+    auto convertWith = [&] {
+        whenShown<TfmConverter>(fmConverter, [&](TfmConverter& dialog) {
+            dialog.FlatButton3->click();
+            dialog.FlatEdit2->setText(targetFolder);
+            dialog.FlatButton1->click();
+        });
+    };
+
+    convertWith();
+    w->WAVtoMP32Click();
+    chosen = { targetFolder + QStringLiteral("/source.MP3") };
+    convertWith();
+    w->ImageButton6Click();
+    vellora::SetOpenFilesSeam(previous);
+
+    EXPECT_EQ(boxTexts(),
+        (std::vector<std::string> { "Convert WAV to MP3 completed! ", "Convert MP3 to WAV completed! " }));
+    EXPECT_EQ(catcher.opened, (QStringList { targetFolder, targetFolder }));
+    EXPECT_TRUE(QFile::exists(targetFolder + QStringLiteral("/source.WAV")));
+}
+
+TEST_F(Commands, OptionsSurviveARestartOfTheWindow)
+{
+    openWindow("D=" + writeDisc("d", audioTracks({ 75 })));
+    whenShown<TfmOptions>(fmOptions, [](TfmOptions& dialog) {
+        dialog.TrackBar1->setValue(11); // 224 kbit/s
+        dialog.FlatEdit1->setText(QStringLiteral("titles.example.net:8080"));
+        dialog.FlatButton1->click();
+    });
+    w->Options2Click();
+    EXPECT_EQ(fmOptions, nullptr);
+    closeWindow();
+
+    // Something else in the engine, then a new start: the window hands the saved pair over.
+    GlobalOptionBlock other {};
+    other.BitRate = 64;
+    std::strcpy(other.CDDBServer, "elsewhere:1");
+    VLRDLL_SetGlobalOption(&other);
+    openWindow("D=" + discPath("d"));
+    GlobalOptionBlock now {};
+    VLRDLL_GetGlobalOption(&now);
+    EXPECT_EQ(now.BitRate, 224);
+    EXPECT_STREQ(now.CDDBServer, "titles.example.net:8080");
+    whenShown<TfmOptions>(fmOptions, [](TfmOptions& dialog) {
+        EXPECT_EQ(dialog.TrackBar1->value(), 11);
+        EXPECT_EQ(dialog.FlatEdit1->text(), QStringLiteral("titles.example.net:8080"));
+        dialog.FlatButton2->click();
+    });
+    w->Options2Click();
+}
+
+} // namespace
+
+#include "commands_test.moc"
