@@ -188,6 +188,9 @@ void TfmConverter::FlatButton3Click()
         return;
     sources_ = *files;
     FlatEdit1->setText(sourcesAsText(sources_));
+    // The first name shows; the whole choice, one file a line, when the pointer rests on the edit.
+    FlatEdit1->setCursorPosition(0);
+    FlatEdit1->setToolTip(vellora::PlainToolTip(sources_.join(QLatin1Char('\n'))));
 }
 
 void TfmConverter::FlatButton4Click()

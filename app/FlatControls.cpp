@@ -46,6 +46,13 @@ QFont DialogFont()
     return face;
 }
 
+QString PlainToolTip(const QString& text)
+{
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return QStringLiteral("<qt>") + escaped + QStringLiteral("</qt>");
+}
+
 QFrame* MakePanel(QWidget* parent, const char* name, const QRect& geometry)
 {
     auto* panel = new QFrame(parent);
@@ -139,7 +146,7 @@ void TPathLabel::setText(const QString& text)
     if (text == text_)
         return;
     text_ = text;
-    setToolTip(text);
+    setToolTip(vellora::PlainToolTip(text));
     update();
 }
 

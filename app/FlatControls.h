@@ -29,6 +29,8 @@ QLineEdit* MakeFlatEdit(QWidget* parent, const char* name, const QRect& geometry
 QCheckBox* MakeFlatCheckBox(
     QWidget* parent, const char* name, const QString& text, const QPoint& pos, bool checked);
 QProgressBar* MakeFlatGauge(QWidget* parent, const char* name, const QRect& geometry);
+// A tool tip that shows outside text (paths, titles) as it is: tool tips guess rich text otherwise.
+QString PlainToolTip(const QString& text);
 QGroupBox* MakeGroupBox(QWidget* parent, const char* name, const QString& title, const QRect& geometry);
 
 } // namespace vellora
