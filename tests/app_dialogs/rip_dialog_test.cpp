@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using dialogtest::pressAndRun;
@@ -178,6 +180,26 @@ TEST_F(RipDialog, StopAndCloseBoxEndWithCancelAndKeepFinishedFiles)
         EXPECT_FALSE(QFile::exists(targetFolder + QStringLiteral("/Music 3.WAV")));
         boxes.boxes.clear();
     }
+}
+
+// The modal loop ended from outside while the worker still has tracks to go (the application quitting):
+// freeing the dialog stops the run and waits for its worker, which may be waiting for the GUI thread.
+TEST_F(RipDialog, FreeingTheDialogDuringARunStopsAndWaitsForItsWorker)
+{
+    RowList list = RowList::musicRows(4);
+    testsupport::writeFile(out.file("Music 1.WAV"), "old");
+    auto dialog = std::make_unique<TfmOutputSelect>(nullptr, list);
+    dialog->Mode = 1;
+    dialog->Edit1->setText(folder);
+    boxes.onBox = [&](const vellora::BoxRequest&) { dialog->done(mrCancel); };
+    boxes.answers = { BoxResult::Yes };
+
+    EXPECT_EQ(pressAndRun(*dialog, dialog->FlatButton2), mrCancel);
+    EXPECT_TRUE(dialog->Working());
+    dialog.reset();
+
+    boxes.onBox = nullptr;
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/Music 4.WAV")));
 }
 
 TEST_F(RipDialog, EngineFailureEndsWithCancelAndNoMessage)
