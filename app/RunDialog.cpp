@@ -13,6 +13,8 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 #include <utility>
 
 namespace {
@@ -119,7 +121,14 @@ void TRunDialog::StartRun(std::function<std::optional<int>()> work)
     working_ = true;
     worker_ = std::thread([this, work = std::move(work)] {
         tCurrentRun = this;
-        const std::optional<int> result = work();
+        std::optional<int> result;
+        try {
+            result = work();
+        } catch (const std::exception& error) {
+            // Nothing may leave the thread: the run ends as a failed one.
+            std::fprintf(stderr, "Vellora: the run stopped: %s\n", error.what());
+            result = mrCancel;
+        }
         if (result)
             link_.Call([this, r = *result] { FinishRun(r); });
         tCurrentRun = nullptr;
