@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -57,9 +58,9 @@ TEST_F(Commands, RipOfTheTickedTracksReportsCompletionAndOpensTheFolder)
     openWindow("D=" + writeDisc("d", audioTracks({ 75, 40, 60 })));
     clickRow(1); // untick track 2
     const struct {
-        void (TfmMainWnd::*command)();
+        std::function<void()> command;
         const char* extension;
-    } commands[] = { { &TfmMainWnd::N31Click, "MP3" }, { &TfmMainWnd::CDtoWAV1Click, "WAV" } };
+    } commands[] = { { [&] { w->N31Click(); }, "MP3" }, { [&] { w->CDtoWAV1Click(); }, "WAV" } };
     for (const auto& c : commands) {
         boxes.boxes.clear();
         catcher.opened.clear();
@@ -68,7 +69,7 @@ TEST_F(Commands, RipOfTheTickedTracksReportsCompletionAndOpensTheFolder)
             dialog.Edit1->setText(outFolder);
             dialog.FlatButton2->click();
         });
-        (w->*c.command)();
+        c.command();
         EXPECT_EQ(fmOutputSelect, nullptr); // freed after its run
         ASSERT_EQ(boxTexts(), (std::vector<std::string> { "Convert completed! " }));
         EXPECT_EQ(boxes.boxes[0].icon, vellora::BoxIcon::Information);
