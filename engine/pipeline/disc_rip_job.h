@@ -1,0 +1,107 @@
+// A whole-disc rip: one reader thread reads the chosen tracks in disc order and hands their PCM through a
+// bounded pool of blocks to N encoder workers, each writing its own track file.
+//
+//   drive --> reader thread --> [ block pool, at most kPoolBytes ] --> worker 1 .. N --> track files
+//              (observer sees                                          (ReplayGain measured
+//               every block)                                            on the same blocks)
+#pragma once
+
+#include "pipeline/encode_settings.h"
+#include "pipeline/loudness.h"
+#include "pipeline/track_source.h"
+#include "vlr_dll.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vlr {
+
+struct RipTrack {
+    uint32_t track = 0;
+    std::filesystem::path path; // the file this track is written to
+};
+
+enum class TrackStatus {
+    Pending, // not reached
+    Running,
+    Done, // the file is complete
+    Failed, // nothing is left at the path
+    Cancelled, // the file holds what was done before the stop, with true sizes in its headers
+};
+
+struct TrackOutcome {
+    uint32_t track = 0;
+    std::filesystem::path path;
+    TrackStatus status = TrackStatus::Pending;
+    uint64_t frames = 0; // stereo sample frames written
+    uint64_t unreadableSectors = 0;
+    std::optional<Loudness> trackGain; // with replayGain, once the track is done
+    std::string error; // why it failed
+};
+
+// What the progress callback sees; serialised, so it never runs twice at once.
+struct RipProgress {
+    uint32_t track = 0; // the track whose state changed
+    TrackStatus status = TrackStatus::Running;
+    uint32_t trackPercent = 0;
+    uint32_t overallPercent = 0; // of all frames of all tracks, encoded
+    std::vector<uint32_t> running; // the tracks being encoded now, in disc order
+};
+
+struct DiscRipRequest {
+    DriveLetter drive = 0;
+    std::vector<RipTrack> tracks; // ripped in this order (disc order reads best)
+    EncodeSettings encode;
+    unsigned jobs = 0; // encoder workers; 0 = the number of cores, 1 = one track after the other
+    bool overwrite = false;
+    bool replayGain = false; // track and album gain (ReplayGain 2.0, EBU R 128 loudness)
+    TrackSourceFactory source; // empty: plain reading of the drive
+    TrackObserver* observer = nullptr; // optional; called on the reader thread
+    // After a file is complete and closed, on the worker that wrote it, e.g. to write its tags. With
+    // replayGain the calls come after the last track instead, in track order, with album gain set. False
+    // (with error set) fails the track and stops the run; the file is then removed.
+    std::function<bool(
+        const TrackOutcome& track, const std::optional<Loudness>& albumGain, std::string& error)>
+        fileComplete;
+    // Progress; false asks the run to stop, like cancel().
+    std::function<bool(const RipProgress& progress)> progress;
+};
+
+enum class RunStatus { Done, Failed, Cancelled };
+
+struct DiscRipResult {
+    RunStatus status = RunStatus::Failed;
+    std::vector<TrackOutcome> tracks; // in request order
+    std::optional<Loudness> albumGain;
+    std::string error; // the first failure
+    uint64_t unreadableSectors() const;
+};
+
+class DiscRipJob {
+public:
+    // Memory the PCM blocks in flight may take, whatever the disc; encoder state comes on top (see run()).
+    static constexpr size_t kBlockSectors = 32;
+    static constexpr size_t kPoolBlocks = 160; // 160 x 32 x 2352 bytes = 11.5 MiB
+
+    explicit DiscRipJob(DiscRipRequest request);
+    ~DiscRipJob();
+    DiscRipJob(const DiscRipJob&) = delete;
+    DiscRipJob& operator=(const DiscRipJob&) = delete;
+
+    // Runs the whole job on the calling thread (plus the reader and workers it starts) and returns once
+    // every thread has ended. The first failure stops the run.
+    DiscRipResult run();
+    // From any thread: stops the run at the next block.
+    void cancel();
+
+private:
+    DiscRipRequest request_;
+    std::atomic<bool> cancelled_ { false };
+};
+
+} // namespace vlr
