@@ -9,6 +9,7 @@ packages=(
   libmpg123-dev mpg123
   libsndfile1-dev sox
   libcurl4-openssl-dev
+  zlib1g-dev
   libpulse-dev pulseaudio pulseaudio-utils
   libudev-dev
   qt6-base-dev qt6-base-dev-tools
