@@ -1,0 +1,42 @@
+#include "verify/accuraterip_lookup.h"
+
+#include "verify/http_get.h"
+
+namespace vlr::verify {
+
+std::string accurateRipUrl(const std::string& base, const AccurateRipId& id)
+{
+    std::string url = base;
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
+    return url + "/accuraterip/" + id.path();
+}
+
+ArLookup lookupAccurateRip(const std::string& base, const AccurateRipId& id, const std::atomic<bool>* cancel)
+{
+    ArLookup lookup;
+    lookup.url = accurateRipUrl(base, id);
+    if (id.audioTracks == 0) {
+        lookup.error = "the disc has no audio tracks";
+        return lookup;
+    }
+    const HttpReply reply = httpGet(lookup.url, kMaxReplyBytes, cancel);
+    if (!reply.transferred) {
+        lookup.error = reply.error;
+        return lookup;
+    }
+    if (reply.status == 404) {
+        lookup.status = ArLookup::Status::NotInDatabase;
+        return lookup;
+    }
+    if (reply.status != 200) {
+        lookup.error = "server answered HTTP " + std::to_string(reply.status);
+        return lookup;
+    }
+    if (!parseReply(reply.body, id, lookup.chunks, lookup.error))
+        return lookup;
+    lookup.status = ArLookup::Status::Found;
+    return lookup;
+}
+
+} // namespace vlr::verify
