@@ -1,34 +1,73 @@
 // vellora-cli: the engine from a terminal.
+#include "help.h"
 #include "verbs.h"
 
 #include "vlr_dll.h"
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace {
 
 struct Verb {
     const char* name;
     int (*run)(int, char**);
-    const char* usage;
 };
 
+// The verbs, in the order the help lists them; each one's text is cli/help/verbs/NAME.txt.
 const Verb kVerbs[] = {
-    { "drives", verbDrives, "drives                       list the CD drives" },
-    { "toc", verbToc, "toc LETTER                   show the tracks of the disc in a drive" },
-    { "rip", verbRip, "rip LETTER TRACKS --format wav|mp3 --out DIR [--bitrate N]" },
-    { "convert", verbConvert, "convert IN... --to mp3|wav --out DIR" },
-    { "lookup", verbLookup, "lookup LETTER [--server HOST:PORT]" },
-    { "play", verbPlay, "play LETTER TRACK [--seconds N]" },
+    { "drives", verbDrives },
+    { "toc", verbToc },
+    { "rip", verbRip },
+    { "convert", verbConvert },
+    { "lookup", verbLookup },
+    { "play", verbPlay },
 };
 
-int usage(FILE* out)
+const Verb* findVerb(const char* name)
 {
-    std::fprintf(out, "usage: vellora-cli VERB [ARGS]\n");
     for (const auto& v : kVerbs)
-        std::fprintf(out, "  %s\n", v.usage);
-    return out == stdout ? 0 : 2;
+        if (!std::strcmp(name, v.name))
+            return &v;
+    return nullptr;
+}
+
+bool isHelpOption(const char* arg)
+{
+    return !std::strcmp(arg, "-h") || !std::strcmp(arg, "--help");
+}
+
+int overview()
+{
+    const char* names[std::size(kVerbs)];
+    for (std::size_t i = 0; i < std::size(kVerbs); ++i)
+        names[i] = kVerbs[i].name;
+    cli::printOverview(stdout, names);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int unknown(const char* what, const char* arg)
+{
+    std::fprintf(stderr, "vellora-cli: unknown %s \"%s\" (more: vellora-cli --help)\n", what, arg);
+    return 2;
+}
+
+// help [VERB|TOPIC]
+int help(int argc, char** argv)
+{
+    if (argc == 0)
+        return overview();
+    if (argc > 1) {
+        std::fputs("usage: vellora-cli help [VERB|TOPIC] (more: vellora-cli --help)\n", stderr);
+        return 2;
+    }
+    if (findVerb(argv[0]))
+        cli::printVerbHelp(stdout, argv[0]);
+    else if (!cli::printTopic(stdout, argv[0]))
+        return unknown("verb or topic", argv[0]);
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -45,21 +84,33 @@ char parseDriveLetter(const char* text)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-        return usage(stderr);
-    if (!std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "help"))
-        return usage(stdout);
-    for (const auto& v : kVerbs) {
-        if (std::strcmp(argv[1], v.name) != 0)
-            continue;
-        if (!VLRDLL_OnInit()) {
-            std::fprintf(stderr, "vellora-cli: the CD reader component failed to start\n");
-            return 1;
-        }
-        const int code = v.run(argc - 2, argv + 2);
-        VLRDLL_OnExit();
-        return code;
+    if (argc < 2) {
+        std::fputs("usage: vellora-cli VERB [ARGUMENTS] [OPTIONS] (more: vellora-cli --help)\n", stderr);
+        return 2;
     }
-    std::fprintf(stderr, "vellora-cli: unknown verb \"%s\"\n", argv[1]);
-    return usage(stderr);
+    const char* first = argv[1];
+    if (isHelpOption(first))
+        return overview();
+    if (!std::strcmp(first, "--version")) {
+        std::printf("vellora-cli (Vellora) %s\n", VELLORA_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (!std::strcmp(first, "help"))
+        return help(argc - 2, argv + 2);
+    const Verb* verb = findVerb(first);
+    if (!verb)
+        return unknown(first[0] == '-' ? "option" : "verb", first);
+    for (int i = 2; i < argc; ++i) {
+        if (isHelpOption(argv[i])) {
+            cli::printVerbHelp(stdout, verb->name);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+    }
+    if (!VLRDLL_OnInit()) {
+        std::fprintf(stderr, "vellora-cli: the CD reader component failed to start\n");
+        return 1;
+    }
+    const int code = verb->run(argc - 2, argv + 2);
+    VLRDLL_OnExit();
+    return code;
 }

@@ -1,5 +1,7 @@
 #include "progress.h"
 
+#include "terminal.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstring>
@@ -56,10 +58,11 @@ void Progress::finish(const char* outcome)
     // Operations report the share done before each step, so the last report is below 100.
     if (terminal_ && std::strcmp(outcome, "done") == 0)
         draw(100);
+    const Colours colours = outcomeColours(out_, outcome);
     if (terminal_ && open_)
-        std::fprintf(out_, " %s\n", outcome);
+        std::fprintf(out_, " %s%s%s\n", colours.on, outcome, colours.off);
     else
-        std::fprintf(out_, "%s: %s\n", label_.c_str(), outcome);
+        std::fprintf(out_, "%s: %s%s%s\n", label_.c_str(), colours.on, outcome, colours.off);
     std::fflush(out_);
     open_ = false;
     shown_ = -1;

@@ -1,6 +1,8 @@
 // convert: WAV files to MP3 or MP3 files to WAV, one output file per input in a folder.
 #include "verbs.h"
 
+#include "help.h"
+
 #include "engine_link.h"
 #include "progress.h"
 #include "vlr_dll.h"
@@ -15,9 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const char kUsage[] = "usage: vellora-cli convert IN... --to mp3|wav --out DIR [--bitrate N] [--overwrite]\n"
-                      "  --to mp3 takes WAV files, --to wav takes MP3 files\n";
 
 // The bit rates a user is offered, as for rips.
 constexpr int kBitRates[] = { 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
@@ -72,8 +71,7 @@ int verbConvert(int argc, char** argv)
 {
     Request request;
     if (!parseRequest(argc, argv, request)) {
-        std::fputs(kUsage, stderr);
-        return 2;
+        return cli::usageError("convert");
     }
     std::error_code ec;
     fs::create_directories(request.out, ec);

@@ -1,6 +1,8 @@
 // drives and toc: what the machine's drives hold.
 #include "verbs.h"
 
+#include "help.h"
+
 #include "vlr_dll.h"
 
 #include <cstdio>
@@ -32,8 +34,7 @@ std::string describe(char letter)
 int verbDrives(int argc, char**)
 {
     if (argc != 0) {
-        std::fprintf(stderr, "usage: vellora-cli drives\n");
-        return 2;
+        return cli::usageError("drives");
     }
     char letters[26];
     const int32_t count = VLRDLL_GetCDROMs(letters);
@@ -49,8 +50,7 @@ int verbDrives(int argc, char**)
 int verbToc(int argc, char** argv)
 {
     if (argc != 1 || !parseDriveLetter(argv[0])) {
-        std::fprintf(stderr, "usage: vellora-cli toc LETTER\n");
-        return 2;
+        return cli::usageError("toc");
     }
     const char letter = parseDriveLetter(argv[0]);
     char letters[26];

@@ -3,6 +3,8 @@
 // Asks the CDDB library directly (as the engine's lookup does) to tell where the titles came from.
 #include "verbs.h"
 
+#include "help.h"
+
 #include "quenby.h"
 #include "vlr_dll.h"
 
@@ -13,18 +15,15 @@ int verbLookup(int argc, char** argv)
 {
     const char drive = argc == 1 || argc == 3 ? parseDriveLetter(argv[0]) : 0;
     const bool serverNamed = argc == 3 && !std::strcmp(argv[1], "--server");
-    if (!drive || (argc == 3 && !serverNamed)) {
-        std::fprintf(stderr, "usage: vellora-cli lookup LETTER [--server HOST:PORT]\n");
-        return 2;
-    }
+    if (!drive || (argc == 3 && !serverNamed))
+        return cli::usageError("lookup");
     if (serverNamed) {
         GlobalOptionBlock options;
         VLRDLL_GetGlobalOption(&options);
         std::memset(options.CDDBServer, 0, sizeof options.CDDBServer);
         std::strncpy(options.CDDBServer, argv[2], sizeof options.CDDBServer - 1);
         if (std::strlen(argv[2]) >= sizeof options.CDDBServer || !VLRDLL_SetGlobalOption(&options)) {
-            std::fprintf(stderr, "vellora-cli: the server must be given as HOST:PORT\n");
-            return 2;
+            return cli::usageError("lookup", "the server must be given as HOST:PORT");
         }
     }
     DISCINFO info;

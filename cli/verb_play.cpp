@@ -1,6 +1,8 @@
 // play: one track of the disc in a drive through the sound output, with its position shown.
 #include "verbs.h"
 
+#include "help.h"
+
 #include "progress.h"
 #include "vlr_dll.h"
 
@@ -14,9 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-const char kUsage[] = "usage: vellora-cli play LETTER TRACK [--seconds N]\n"
-                      "  plays the track (or its first N seconds); Ctrl-C stops\n";
 
 struct Request {
     char drive = 0;
@@ -97,8 +96,7 @@ int verbPlay(int argc, char** argv)
 {
     Request request;
     if (!parseRequest(argc, argv, request)) {
-        std::fputs(kUsage, stderr);
-        return 2;
+        return cli::usageError("play");
     }
     const uint32_t length = trackLength(request);
     if (!length)

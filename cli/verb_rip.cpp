@@ -1,6 +1,8 @@
 // rip: tracks of the disc in a drive to WAV or MP3 files.
 #include "verbs.h"
 
+#include "help.h"
+
 #include "engine_link.h"
 #include "progress.h"
 #include "quenby.h"
@@ -17,10 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const char kUsage[]
-    = "usage: vellora-cli rip LETTER TRACKS --format wav|mp3 --out DIR [--bitrate N] [--overwrite]\n"
-      "  TRACKS: all, or numbers and ranges such as 1,3-5\n";
 
 // The bit rates a user is offered; the engine itself takes any number.
 constexpr int kBitRates[] = { 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
@@ -187,8 +185,7 @@ int verbRip(int argc, char** argv)
 {
     Request request;
     if (!parseRequest(argc, argv, request)) {
-        std::fputs(kUsage, stderr);
-        return 2;
+        return cli::usageError("rip");
     }
     std::vector<uint32_t> tracks;
     if (!resolveTracks(request, tracks))

@@ -1,0 +1,28 @@
+# Writes the help texts of cli/help into a C++ source of string literals (see cli/help.h).
+# Usage: cmake -DHELP_DIR=cli/help -DOUT=help_texts.cpp -P embed.cmake
+function(embed array count folder)
+  file(GLOB files ${folder}/*.txt)
+  list(SORT files)
+  list(LENGTH files n)
+  string(APPEND code "const HelpText ${array}[] = {\n")
+  foreach(file ${files})
+    get_filename_component(name ${file} NAME_WE)
+    file(READ ${file} text)
+    string(APPEND code "    { \"${name}\",\n        R\"vlrhelp(${text})vlrhelp\" },\n")
+  endforeach()
+  string(APPEND code "};\nconst std::size_t ${count} = ${n};\n\n")
+  set(code "${code}" PARENT_SCOPE)
+endfunction()
+
+set(code "// Made by cli/help/embed.cmake from the text files in cli/help; edit those.\n#include \"help.h\"\n\nnamespace cli {\n\n")
+embed(kVerbHelp kVerbHelpCount ${HELP_DIR}/verbs)
+embed(kTopicHelp kTopicHelpCount ${HELP_DIR}/topics)
+string(APPEND code "} // namespace cli\n")
+# Only a changed text touches the file, so nothing rebuilds for nothing.
+set(old "")
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+endif()
+if(NOT old STREQUAL code)
+  file(WRITE ${OUT} "${code}")
+endif()
