@@ -101,6 +101,31 @@ VLR_API int32_t VLRCALL VLRDLL_Track_to_WAV(DriveLetter drive, uint32_t track, c
 VLR_API int32_t VLRCALL VLRDLL_Track_to_MP3(DriveLetter drive, uint32_t track, const char* path,
                                             ProgressCallback progress);
 
+/* One track to a file with a report. Unlike the two rips above it replaces a file only when asked, hands
+ * its callback a context, tells how many sectors could not be read and why it failed; a failed rip
+ * leaves no partial file, a cancelled WAV's header gives the sectors written. */
+typedef struct VlrTrackRip VlrTrackRip;
+typedef int32_t(VLRCALL* VlrRipProgress)(void* context, uint32_t percent); /* 0 stops the rip */
+#define VLR_RIP_FORMAT_MP3 0
+#define VLR_RIP_FORMAT_WAV 1
+#define VLR_RIP_DONE 0      /* every sector reached the file (unreadable ones as silence) */
+#define VLR_RIP_FAILED 1    /* nothing written is left */
+#define VLR_RIP_CANCELLED 2 /* the file holds what was ripped before the stop */
+/* A new rip, owned by the caller (VLRDLL_TrackRip_Free); null for a null path or an unknown format. */
+VLR_API VlrTrackRip* VLRCALL VLRDLL_TrackRip_Create(DriveLetter drive, uint32_t track, const char* path,
+                                                    int32_t format);
+/* Nonzero: a regular file at the path is replaced (default 0: it fails the rip). */
+VLR_API void VLRCALL VLRDLL_TrackRip_SetOverwrite(VlrTrackRip* rip, int32_t overwrite);
+/* Rips on the caller's thread; progress (may be null) gets the percentage of the track after each
+ * sector. Returns a VLR_RIP_ status. */
+VLR_API int32_t VLRCALL VLRDLL_TrackRip_Run(VlrTrackRip* rip, VlrRipProgress progress, void* context);
+/* Of the last run: the track's sectors, the sectors that could not be read. */
+VLR_API uint32_t VLRCALL VLRDLL_TrackRip_Sectors(const VlrTrackRip* rip);
+VLR_API uint32_t VLRCALL VLRDLL_TrackRip_UnreadableSectors(const VlrTrackRip* rip);
+/* Why the last run failed, UTF-8, "" when it did not; owned by rip, valid until its next run or free. */
+VLR_API const char* VLRCALL VLRDLL_TrackRip_Error(const VlrTrackRip* rip);
+VLR_API void VLRCALL VLRDLL_TrackRip_Free(VlrTrackRip* rip);
+
 /* File conversion */
 VLR_API int32_t VLRCALL VLRDLL_WAV_to_MP3(const char* source, const char* destination, ProgressCallback progress);
 VLR_API int32_t VLRCALL VLRDLL_MP3_to_WAV(const char* source, const char* destination, ProgressCallback progress);

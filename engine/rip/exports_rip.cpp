@@ -2,8 +2,7 @@
 #include "vlr_dll.h"
 
 #include "frame/export_guard.h"
-#include "rip/rip_mp3.h"
-#include "rip/rip_wav.h"
+#include "rip/track_rip.h"
 
 extern "C" {
 

@@ -1,7 +1,11 @@
 #include "rip/output_file.h"
 
+#include "common/output_file_open.h"
+
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vlr {
 
@@ -13,16 +17,28 @@ constexpr size_t kStreamBuffer = 64 * 1024;
 OutputFile::~OutputFile()
 {
     if (file_)
-        std::fclose(file_);
+        discard();
 }
 
-bool OutputFile::create(const char* path)
+bool OutputFile::create(const char* path, bool overwrite)
 {
     path_ = path ? path : "";
-    file_ = path ? std::fopen(path, "wb") : nullptr;
+    std::string reason;
+    const int fd = path ? openOutputFile(path, overwrite, reason) : -1;
+    if (fd < 0)
+        return fail("Unable to create", path ? reason : "no file name");
+    struct stat st { };
+    if (::fstat(fd, &st) == 0) {
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+        created_ = true;
+    }
+    file_ = ::fdopen(fd, "wb");
     if (!file_) {
-        report("Unable to create");
-        return false;
+        const int error = errno;
+        ::close(fd);
+        discard();
+        return fail("Unable to create", std::strerror(error));
     }
     // The C library would size its own buffer by the block size and ignore a larger request.
     buffer_ = std::make_unique<char[]>(kStreamBuffer);
@@ -36,8 +52,27 @@ bool OutputFile::write(const void* data, size_t size)
         return false;
     if (size == 0 || std::fwrite(data, 1, size, file_) == size)
         return true;
-    report("Unable to write");
-    return false;
+    return fail("Unable to write", std::strerror(errno));
+}
+
+bool OutputFile::rewrite(uint64_t offset, const void* data, size_t size)
+{
+    if (!file_)
+        return false;
+    if (std::fflush(file_) != 0)
+        return fail("Unable to write", std::strerror(errno));
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(::fileno(file_), bytes, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail("Unable to write", std::strerror(n < 0 ? errno : EIO));
+        bytes += n;
+        size -= static_cast<size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+    return true;
 }
 
 bool OutputFile::close()
@@ -46,19 +81,39 @@ bool OutputFile::close()
         return false;
     const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
     const int flushError = errno;
+    // Some file systems report a failed write only here.
     const bool closed = std::fclose(file_) == 0;
+    const int closeError = errno;
     file_ = nullptr;
-    if (flushed && closed)
+    if (flushed && closed) {
+        created_ = false; // complete: the file is the caller's now
         return true;
-    if (!flushed)
-        errno = flushError;
-    report("Unable to write");
+    }
+    fail("Unable to write", std::strerror(flushed ? closeError : flushError));
+    discard();
     return false;
 }
 
-void OutputFile::report(const char* what) const
+void OutputFile::discard()
 {
-    std::fprintf(stderr, "%s %s: %s\n", what, path_.c_str(), std::strerror(errno));
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!created_)
+        return;
+    created_ = false;
+    struct stat st { };
+    if (::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == device_
+        && st.st_ino == inode_)
+        ::unlink(path_.c_str());
+}
+
+bool OutputFile::fail(const char* what, const std::string& reason)
+{
+    if (error_.empty())
+        error_ = std::string(what) + " " + path_ + ": " + reason;
+    return false;
 }
 
 } // namespace vlr

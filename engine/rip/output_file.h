@@ -1,33 +1,50 @@
 // The output file of a rip: a buffered byte stream whose every write and the close are checked.
+// It is opened only as a regular file (never through a link, never a FIFO or device); a rip that
+// fails takes its partial file away again.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 
 namespace vlr {
 
 class OutputFile {
 public:
     OutputFile() = default;
-    ~OutputFile(); // a file still open here belongs to a failed rip: closed, result ignored
+    ~OutputFile(); // a file still open here belongs to a failed rip: discarded
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Creates (or truncates) the file at path. False, with the reason on stderr, when it cannot.
-    bool create(const char* path);
-    // Appends size bytes; false, with the reason on stderr, when not all of them were taken.
+    // Creates the file at path; a regular file of that name is replaced only with overwrite.
+    // False, with error() set, when it cannot.
+    bool create(const char* path, bool overwrite);
+    // Appends size bytes; false, with error() set, when not all of them were taken.
     bool write(const void* data, size_t size);
-    // Flushes and closes; false, with the reason on stderr, when the data did not all reach the file.
+    // Replaces bytes already written (a header whose sizes are known only at the end).
+    bool rewrite(uint64_t offset, const void* data, size_t size);
+    // Flushes and closes, keeping the file; false, with error() set and the file removed, when the
+    // data did not all reach it.
     bool close();
+    // Closes and removes the file this object created (never one that replaced it meanwhile).
+    void discard();
+
+    // "Unable to create|write <path>: <reason>"; empty while nothing failed.
+    const std::string& error() const { return error_; }
 
 private:
-    void report(const char* what) const;
+    bool fail(const char* what, const std::string& reason);
 
     std::FILE* file_ = nullptr;
     std::unique_ptr<char[]> buffer_; // the stream's, so sector-sized writes seldom reach the system
     std::string path_;
+    std::string error_;
+    bool created_ = false; // the file at path_ is ours to remove
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
 };
 
 } // namespace vlr

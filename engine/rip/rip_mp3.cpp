@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <string>
 
 namespace vlr {
 
@@ -37,51 +38,59 @@ bool encodeSector(EncoderContext& encoder, const int16_t* samples, OutputFile& f
 
 } // namespace
 
-int32_t ripTrackToMp3(DriveLetter drive, uint32_t track, const char* path, ProgressCallback progress)
+TrackRipOutcome ripMp3(const TrackRipRequest& request)
 {
+    TrackRipOutcome outcome;
     TrackReader reader;
-    if (!path || !reader.open(drive, track))
-        return 0;
+    if (!reader.open(request.drive, request.track, outcome.error))
+        return outcome;
     const TrackInfo& info = reader.info();
-    if (!LoadLameEncoder())
-        return 0;
+    outcome.sectors = info.SectorCount;
+    const std::string encoderFailed = "The MP3 encoder failed on track " + std::to_string(request.track);
+    if (!LoadLameEncoder()) {
+        outcome.error = "The MP3 encoder library cannot be loaded";
+        return outcome;
+    }
     EncoderHandle encoder(OpenEncoder());
-    if (!encoder)
-        return 0;
-    OutputFile file;
-    if (!file.create(path))
-        return 0;
+    if (!encoder) {
+        outcome.error = encoderFailed;
+        return outcome;
+    }
+    OutputFile file; // removes its file on every early return below
+    if (!file.create(request.path.c_str(), request.overwrite)) {
+        outcome.error = file.error();
+        return outcome;
+    }
 
-    int32_t result = 1;
+    bool cancelled = false;
     alignas(int16_t) uint8_t buffer[VLR_SECTOR_SIZE] = {};
     uint64_t done = 0; // 100 per sector; wide so a long track cannot wrap it
     for (uint32_t s = info.StartSector; s < info.EndSector; ++s) {
         reader.read(s, buffer);
-        if (progress && !progress(static_cast<uint32_t>(done / info.SectorCount))) {
-            result = 0; // what was encoded so far is still flushed and completed below
+        if (request.progress && !request.progress(static_cast<uint32_t>(done / info.SectorCount))) {
+            cancelled = true; // what was encoded so far is still flushed and completed below
             break;
         }
-        bool encoderFailed = false;
-        if (!encodeSector(*encoder, reinterpret_cast<const int16_t*>(buffer), file, encoderFailed)) {
-            // The file stays as far as it got; a stream that failed is not flushed or completed.
-            if (encoderFailed)
-                file.close();
-            return 0;
+        bool failedInEncoder = false;
+        if (!encodeSector(*encoder, reinterpret_cast<const int16_t*>(buffer), file, failedInEncoder)) {
+            outcome.error = failedInEncoder ? encoderFailed : file.error();
+            return outcome;
         }
         done += 100;
     }
-    reader.reportUnreadable("encoded as silence");
+    outcome.unreadableSectors = reader.unreadable();
 
     const uint8_t* bytes = nullptr;
     uint32_t count = 0;
     FinishEncoder(*encoder, &bytes, &count); // a failed flush is reported but loses only the tail
-    if (count && !file.write(bytes, count))
-        return 0;
-    if (!file.close())
-        return 0;
+    if ((count && !file.write(bytes, count)) || !file.close()) {
+        outcome.error = file.error();
+        return outcome;
+    }
     encoder.reset();
-    WriteVbrHeader(path);
-    return result;
+    WriteVbrHeader(request.path.c_str());
+    outcome.status = cancelled ? RipStatus::Cancelled : RipStatus::Done;
+    return outcome;
 }
 
 } // namespace vlr

@@ -1,12 +1,12 @@
 // Ripping one track of an audio CD straight into an MP3 file, without a WAV file on the way.
 #pragma once
 
-#include "vlr_dll.h"
+#include "rip/track_rip.h"
 
 namespace vlr {
 
-// 1 when the whole track was encoded into the file, 0 on failure or when progress returned 0.
-// A cancelled rip still flushes what was encoded and leaves the file.
-int32_t ripTrackToMp3(DriveLetter drive, uint32_t track, const char* path, ProgressCallback progress);
+// The whole track encoded into the file. A stopped rip still flushes what was encoded and keeps the
+// file; a failed one (file or encoder) removes it.
+TrackRipOutcome ripMp3(const TrackRipRequest& request);
 
 } // namespace vlr

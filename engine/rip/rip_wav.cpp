@@ -4,46 +4,62 @@
 #include "rip/track_reader.h"
 #include "rip/wav_header.h"
 
-#include <cstdio>
-
 namespace vlr {
 
-int32_t ripTrackToWav(DriveLetter drive, uint32_t track, const char* path, ProgressCallback progress)
+TrackRipOutcome ripWav(const TrackRipRequest& request)
 {
+    TrackRipOutcome outcome;
     TrackReader reader;
-    if (!path || !reader.open(drive, track))
-        return 0;
+    if (!reader.open(request.drive, request.track, outcome.error))
+        return outcome;
     const TrackInfo& info = reader.info();
+    outcome.sectors = info.SectorCount;
     // The header states the size before any audio is read; a length no RIFF size can hold is refused.
     if (info.SectorCount > kMaxWavDataBytes / VLR_SECTOR_SIZE) {
-        std::fprintf(stderr, "Track %u is too long for a WAV file\n", track);
-        return 0;
+        outcome.error = "Track " + std::to_string(request.track) + " is too long for a WAV file";
+        return outcome;
     }
     const WavHeader header = makeWavHeader(info.SectorCount * VLR_SECTOR_SIZE);
 
-    OutputFile file;
-    if (!file.create(path))
-        return 0;
-    if (!file.write(header.data(), 8) || !file.write(header.data() + 8, header.size() - 8))
-        return 0;
+    OutputFile file; // removes its file on every early return below
+    if (!file.create(request.path.c_str(), request.overwrite) || !file.write(header.data(), 8)
+        || !file.write(header.data() + 8, header.size() - 8)) {
+        outcome.error = file.error();
+        return outcome;
+    }
 
-    int32_t result = 1;
+    bool cancelled = false;
     uint8_t buffer[VLR_SECTOR_SIZE] = {};
     uint64_t done = 0; // 100 per sector; wide so a long track cannot wrap it
+    uint32_t written = 0;
     for (uint32_t s = info.StartSector; s < info.EndSector; ++s) {
         reader.read(s, buffer);
-        if (!file.write(buffer, sizeof buffer))
-            return 0;
-        if (progress && !progress(static_cast<uint32_t>(done / info.SectorCount))) {
-            result = 0;
+        if (!file.write(buffer, sizeof buffer)) {
+            outcome.error = file.error();
+            return outcome;
+        }
+        ++written;
+        if (request.progress && !request.progress(static_cast<uint32_t>(done / info.SectorCount))) {
+            cancelled = true;
             break;
         }
         done += 100;
     }
-    reader.reportUnreadable("written as silence");
-    if (!file.close())
-        return 0;
-    return result;
+    outcome.unreadableSectors = reader.unreadable();
+    // A stopped rip keeps its file, which then tells its true length.
+    if (cancelled) {
+        const WavHeader partial = makeWavHeader(written * VLR_SECTOR_SIZE);
+        if (!file.rewrite(0, partial.data(), partial.size())) {
+            outcome.error = file.error();
+            return outcome;
+        }
+    }
+    if (!file.close()) {
+        outcome.error = file.error();
+        return outcome;
+    }
+    outcome.status = cancelled ? RipStatus::Cancelled : RipStatus::Done;
+    return outcome;
 }
 
 } // namespace vlr

@@ -1,13 +1,12 @@
 // Ripping one track of an audio CD into a WAV file.
 #pragma once
 
-#include "vlr_dll.h"
+#include "rip/track_rip.h"
 
 namespace vlr {
 
-// 1 when every sector of the track reached the file, 0 on failure or when progress returned 0.
-// A cancelled rip leaves the file with the sectors written so far; its header still gives the
-// whole track's size.
-int32_t ripTrackToWav(DriveLetter drive, uint32_t track, const char* path, ProgressCallback progress);
+// Every sector of the track after the 44-byte header, whose sizes come from the track's length. A
+// stopped rip keeps the file with its header rewritten to the sectors written; a failed one removes it.
+TrackRipOutcome ripWav(const TrackRipRequest& request);
 
 } // namespace vlr

@@ -2,30 +2,34 @@
 
 #include "disc/toc_reader.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace vlr {
 
-bool TrackReader::open(DriveLetter drive, uint32_t track)
+bool TrackReader::open(DriveLetter drive, uint32_t track, std::string& error)
 {
+    const std::string letter(1, static_cast<char>(drive >= 0x20 && drive < 0x7F ? drive : '?'));
     drive_.reset(OpenDrive(drive));
-    if (!drive_)
+    if (!drive_) {
+        error = "Drive " + letter + ": cannot be opened";
         return false;
+    }
     toc_.reset(ReadDiscToc(drive_.get()));
-    if (!toc_)
+    if (!toc_) {
+        error = "Drive " + letter + ": holds no disc with a readable table of contents";
         return false;
+    }
     if (!trackInfo(toc_.get(), track, info_)) {
-        std::fprintf(stderr, "The disc has no track %u\n", track);
+        error = "The disc has no track " + std::to_string(track);
         return false;
     }
     if (!info_.IsAudio) {
-        std::fprintf(stderr, "Track %u is a data track, not audio\n", track);
+        error = "Track " + std::to_string(track) + " is a data track, not audio";
         return false;
     }
     // A damaged table can put a track's end before its start; the count would then wrap around.
     if (info_.EndSector < info_.StartSector) {
-        std::fprintf(stderr, "The table of contents gives track %u an impossible length\n", track);
+        error = "The table of contents gives track " + std::to_string(track) + " an impossible length";
         return false;
     }
     return true;
@@ -37,13 +41,6 @@ void TrackReader::read(uint32_t lba, uint8_t* buffer)
         return;
     std::memset(buffer, 0, VLR_SECTOR_SIZE);
     ++unreadable_;
-}
-
-void TrackReader::reportUnreadable(const char* done) const
-{
-    if (unreadable_)
-        std::fprintf(stderr, "%u sector%s of track %u could not be read and %s %s\n", unreadable_,
-            unreadable_ == 1 ? "" : "s", info_.TrackNo, unreadable_ == 1 ? "was" : "were", done);
 }
 
 } // namespace vlr

@@ -5,15 +5,16 @@
 #include "vlr_dll.h"
 
 #include <cstdint>
+#include <string>
 
 namespace vlr {
 
 class TrackReader {
 public:
-    // Opens the drive and reads its table of contents and the track's place. False when the drive
-    // or its table cannot be read (silently: the caller reports the failure), or, with a reason on
-    // stderr, when the track is not an audio track of that disc or its length is impossible.
-    bool open(DriveLetter drive, uint32_t track);
+    // Opens the drive and reads its table of contents and the track's place. False, with the reason
+    // in error, when the drive or its table cannot be read, the track is not an audio track of that
+    // disc or its length is impossible.
+    bool open(DriveLetter drive, uint32_t track, std::string& error);
 
     const TrackInfo& info() const { return info_; }
 
@@ -21,9 +22,6 @@ public:
     // never as what the buffer held before, and is counted.
     void read(uint32_t lba, uint8_t* buffer);
     uint32_t unreadable() const { return unreadable_; }
-
-    // "N sectors of track T could not be read and were <done>" on stderr, when any could not.
-    void reportUnreadable(const char* done) const;
 
 private:
     DriveHandle drive_;

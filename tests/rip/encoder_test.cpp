@@ -1,7 +1,7 @@
 // The encoder wrapper: its figures, the bit rate it reads, its banner, and the order of its steps in a rip.
 #include "frame/engine_state.h"
 #include "rip/lame_encoder.h"
-#include "rip/rip_mp3.h"
+#include "rip/track_rip.h"
 #include "rip_helpers.h"
 
 #include <gtest/gtest.h>
@@ -152,14 +152,16 @@ TEST_F(EncoderTest, StepsComeInOrderAndEveryStreamClosesOnce)
         EXPECT_EQ(c.result, vlr::ripTrackToMp3('D', 1, path.c_str(), countCalls));
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(c.steps, steps);
-        EXPECT_EQ(c.failEncodeAt >= 0 ? "beEncodeChunk() failed (5)\n" : "", errors);
+        EXPECT_EQ(
+            c.failEncodeAt >= 0 ? "beEncodeChunk() failed (5)\nThe MP3 encoder failed on track 1\n" : "",
+            errors);
         const std::vector<uint8_t> mp3 = readFile(path);
         if (c.wholeReference) {
             EXPECT_TRUE(mp3 == reference) << "piece sizes change nothing in the stream";
+        } else if (c.failEncodeAt >= 0) {
+            EXPECT_FALSE(std::filesystem::exists(path)) << "a failed stream leaves no partial file";
         } else {
-            ASSERT_LE(mp3.size(), reference.size());
-            EXPECT_TRUE(c.cancelAtCall >= 0 || std::equal(mp3.begin(), mp3.end(), reference.begin()))
-                << "a failed stream leaves what was written so far";
+            EXPECT_LE(mp3.size(), reference.size()) << "a cancelled stream keeps what it encoded, flushed";
         }
     }
 }

@@ -127,12 +127,11 @@ TEST_F(RipExports, CancelAtTheFirstCallbackKeepsWhatWasDone)
     g_cancelAtCall = 0;
     ASSERT_EQ(0, rip(Format::Wav, 'D', 4, dir.file("c.wav")));
     EXPECT_EQ(1u, g_calls.size());
-    const std::vector<uint8_t> wav = readFile(dir.file("c.wav"));
-    ASSERT_EQ(44u + VLR_SECTOR_SIZE, wav.size()) << "the header and the one sector read";
-    riptest::writeWav(dir.file("whole.wav"), riptest::trackBytes(disc, 4));
-    const std::vector<uint8_t> whole = readFile(dir.file("whole.wav"));
-    EXPECT_TRUE(std::equal(wav.begin(), wav.end(), whole.begin()))
-        << "the header still gives the whole track";
+    // The header and the one sector read, the header's sizes telling that one sector.
+    std::vector<uint8_t> first = riptest::trackBytes(disc, 4);
+    first.resize(VLR_SECTOR_SIZE);
+    riptest::writeWav(dir.file("first.wav"), first);
+    EXPECT_EQ(readFile(dir.file("first.wav")), readFile(dir.file("c.wav")));
 
     g_calls.clear();
     ASSERT_EQ(0, rip(Format::Mp3, 'D', 4, dir.file("c.mp3")));
@@ -144,7 +143,10 @@ TEST_F(RipExports, CancelAtTheFirstCallbackKeepsWhatWasDone)
     g_cancelAtCall = 150;
     ASSERT_EQ(0, rip(Format::Wav, 'D', 1, dir.file("half.wav")));
     EXPECT_EQ(151u, g_calls.size());
-    EXPECT_EQ(44u + 151 * VLR_SECTOR_SIZE, std::filesystem::file_size(dir.file("half.wav")));
+    const std::vector<uint8_t> half = readFile(dir.file("half.wav"));
+    ASSERT_EQ(44u + 151 * VLR_SECTOR_SIZE, half.size());
+    EXPECT_EQ(151u * VLR_SECTOR_SIZE + 36, half[4] | half[5] << 8 | half[6] << 16 | unsigned(half[7]) << 24);
+    EXPECT_EQ(151u * VLR_SECTOR_SIZE, half[40] | half[41] << 8 | half[42] << 16 | unsigned(half[43]) << 24);
 }
 
 TEST_F(RipExports, ReplacesAFileAndWorksWithoutACallback)
@@ -192,20 +194,59 @@ TEST_F(RipExports, RefusalsCreateNoFileAndCallNothing)
     EXPECT_EQ(0, VLRDLL_Track_to_MP3('D', 1, nullptr, record));
 }
 
-TEST_F(RipExports, AFailedWriteIsAFailedRip)
+TEST_F(RipExports, AFailedWriteRemovesThePartialFile)
 {
     ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue);
-    // /dev/full takes the file's creation and refuses every byte: a full disk. A one-sector track
-    // only fails when the buffered stream is closed, a long one already on a write.
+    // A file size limit fails writes as a full disk does: a one-sector track fails only when the
+    // buffered stream is flushed at the close, a long one already on a write.
     for (Format format : { Format::Wav, Format::Mp3 }) {
         for (uint32_t track : { 2u, 4u }) {
             SCOPED_TRACE(std::to_string(track) + (format == Format::Wav ? " (WAV)" : " (MP3)"));
+            const std::string path = dir.file("full");
+            int32_t result = -1;
             testing::internal::CaptureStderr();
-            EXPECT_EQ(0, rip(format, 'D', track, "/dev/full"));
-            EXPECT_NE(
-                std::string::npos, testing::internal::GetCapturedStderr().find("Unable to write /dev/full"));
+            {
+                testsupport::FileSizeLimit limit(track == 2 ? 100 : 64 * 1024);
+                result = rip(format, 'D', track, path);
+            }
+            const std::string errors = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(0, result);
+            EXPECT_NE(std::string::npos, errors.find("Unable to write " + path)) << errors;
+            EXPECT_FALSE(std::filesystem::exists(path)) << "no file claims a length it lacks";
         }
     }
+}
+
+TEST_F(RipExports, NeverWritesThroughALinkOrIntoADevice)
+{
+    ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue);
+    std::filesystem::create_symlink(dir.file("elsewhere.wav"), dir.file("dangling.wav"));
+    testsupport::writeFile(dir.file("target.wav"), "kept");
+    std::filesystem::create_symlink(dir.file("target.wav"), dir.file("link.wav"));
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { dir.file("dangling.wav"), "symbolic link" },
+        { dir.file("link.wav"), "symbolic link" },
+        { "/dev/null", "device" },
+    };
+    for (const Case& c : cases) {
+        for (Format format : { Format::Wav, Format::Mp3 }) {
+            SCOPED_TRACE(c.path + (format == Format::Wav ? " (WAV)" : " (MP3)"));
+            g_calls.clear();
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(0, rip(format, 'D', 2, c.path));
+            const std::string errors = testing::internal::GetCapturedStderr();
+            EXPECT_NE(std::string::npos, errors.find("Unable to create " + c.path)) << errors;
+            EXPECT_NE(std::string::npos, errors.find(c.reason)) << errors;
+            EXPECT_TRUE(g_calls.empty());
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("elsewhere.wav")));
+    EXPECT_EQ("kept", testsupport::readText(dir.file("target.wav")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("dangling.wav")));
 }
 
 TEST_F(RipExports, UnreadableSectorsBecomeSilenceAndAreCounted)
