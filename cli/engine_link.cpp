@@ -34,4 +34,10 @@ int32_t VLRCALL engineProgress(uint32_t percent)
     return InterruptCatcher::requested() ? 0 : 1;
 }
 
+int32_t VLRCALL progressOf(void* progress, uint32_t percent)
+{
+    static_cast<Progress*>(progress)->update(percent);
+    return InterruptCatcher::requested() ? 0 : 1;
+}
+
 } // namespace cli

@@ -21,5 +21,7 @@ public:
 
 // Updates the shown item; asks the engine to stop once Ctrl-C was pressed.
 int32_t VLRCALL engineProgress(uint32_t percent);
+// The same for exports whose callback carries a context: progress is the Progress shown.
+int32_t VLRCALL progressOf(void* progress, uint32_t percent);
 
 } // namespace cli

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,7 @@ int verbRip(int argc, char** argv)
     const std::vector<std::string> titles = knownTitles(request.drive);
     cli::InterruptCatcher interrupts;
     int failures = 0;
+    uint64_t unreadable = 0;
     for (uint32_t track : tracks) {
         const std::string name = fileName(track, titles, request.mp3);
         const std::string path = (fs::path(request.out) / name).string();
@@ -213,22 +215,44 @@ int verbRip(int argc, char** argv)
             ++failures;
             continue;
         }
+        const std::unique_ptr<VlrTrackRip, void (*)(VlrTrackRip*)> rip(
+            VLRDLL_TrackRip_Create(
+                request.drive, track, path.c_str(), request.mp3 ? VLR_RIP_FORMAT_MP3 : VLR_RIP_FORMAT_WAV),
+            [](VlrTrackRip* r) { VLRDLL_TrackRip_Free(r); });
+        if (!rip) {
+            std::fprintf(stderr, "vellora-cli: the engine refused to rip track %u\n", track);
+            ++failures;
+            continue;
+        }
+        VLRDLL_TrackRip_SetOverwrite(rip.get(), request.overwrite);
         cli::Progress progress(name);
-        const cli::ShownProgress shown(progress);
-        const int32_t ok = request.mp3
-            ? VLRDLL_Track_to_MP3(request.drive, track, path.c_str(), cli::engineProgress)
-            : VLRDLL_Track_to_WAV(request.drive, track, path.c_str(), cli::engineProgress);
-        if (ok) {
+        const int32_t status = VLRDLL_TrackRip_Run(rip.get(), cli::progressOf, &progress);
+        const uint32_t lost = VLRDLL_TrackRip_UnreadableSectors(rip.get());
+        if (status == VLR_RIP_DONE && lost == 0) {
             progress.finish("done");
-        } else if (cli::InterruptCatcher::requested()) {
+        } else if (status == VLR_RIP_DONE) {
+            // The file is whole, but with silence where the disc could not be read: no plain "done".
+            unreadable += lost;
+            progress.finish(
+                (std::to_string(lost) + (lost == 1 ? " sector" : " sectors") + " unreadable").c_str());
+        } else if (status == VLR_RIP_CANCELLED || cli::InterruptCatcher::requested()) {
             progress.finish("cancelled");
             std::fprintf(
                 stderr, "vellora-cli: stopped; %s holds only what was ripped before\n", path.c_str());
             return 130;
         } else {
             progress.finish("failed");
+            std::fprintf(stderr, "vellora-cli: %s\n", VLRDLL_TrackRip_Error(rip.get()));
             ++failures;
         }
     }
-    return failures ? 1 : 0;
+    if (failures)
+        return 1;
+    if (unreadable) {
+        std::fprintf(stderr,
+            "vellora-cli: %llu sector%s could not be read; the files hold silence there (exit status 3)\n",
+            static_cast<unsigned long long>(unreadable), unreadable == 1 ? "" : "s");
+        return 3;
+    }
+    return 0;
 }

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,6 +144,49 @@ TEST_F(CliRip, BadRequestsRipNothing)
         EXPECT_NE(std::string::npos, err.find(c.message)) << err;
         EXPECT_TRUE(!fs::exists(dir.file("out")) || fs::is_empty(dir.file("out")));
     }
+}
+
+TEST_F(CliRip, UnreadableSectorsAreNoPlainSuccess)
+{
+    // Track 2 (sectors 4500-4539) cannot be read at all, track 4 (4590-4619) has one bad sector.
+    ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue + "?bad=4500-4539,4600");
+    const std::string folder = dir.file("music");
+    EXPECT_EQ(3, rip("D 2,4 --format wav --out '" + folder + "'")) << err;
+    EXPECT_NE(std::string::npos, err.find("Track 02.wav: 40 sectors unreadable\n")) << err;
+    EXPECT_NE(std::string::npos, err.find("Track 04.wav: 1 sector unreadable\n")) << err;
+    EXPECT_NE(std::string::npos, err.find("41 sectors could not be read")) << err;
+    EXPECT_EQ(44 + 40 * 2352u, fs::file_size(folder + "/Track 02.wav")) << "full length, silence inside";
+
+    EXPECT_EQ(3, rip("D 2 --format mp3 --overwrite --out '" + folder + "'")) << err;
+    EXPECT_NE(std::string::npos, err.find("Track 02.mp3: 40 sectors unreadable\n")) << err;
+
+    // A failure elsewhere in the run outweighs unreadable sectors: not everything was written.
+    fs::remove(folder + "/Track 04.wav");
+    fs::create_symlink(dir.file("elsewhere"), folder + "/Track 04.wav");
+    EXPECT_EQ(1, rip("D 2,4 --format wav --overwrite --out '" + folder + "'")) << err;
+    EXPECT_NE(std::string::npos, err.find("Track 02.wav: 40 sectors unreadable\n")) << err;
+    EXPECT_NE(std::string::npos, err.find("Track 04.wav: failed")) << err;
+}
+
+TEST_F(CliRip, OutputsThatAreNoRegularFileAreRefused)
+{
+    ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue);
+    const std::string folder = dir.file("music");
+    fs::create_directories(folder);
+    fs::create_symlink(dir.file("elsewhere"), folder + "/Track 02.wav");
+    ASSERT_EQ(0, ::mkfifo((folder + "/Track 04.wav").c_str(), 0600));
+    for (const char* overwrite : { "", " --overwrite" }) {
+        SCOPED_TRACE(overwrite);
+        // A FIFO without a reader would block a plain open for ever; the test's timeout would show it.
+        EXPECT_EQ(1, rip("D 2,4 --format wav --out '" + folder + "'" + overwrite)) << err;
+        EXPECT_FALSE(fs::exists(dir.file("elsewhere"))) << "nothing is created through the link";
+        if (*overwrite) {
+            EXPECT_NE(std::string::npos, err.find("Track 02.wav: is a symbolic link")) << err;
+            EXPECT_NE(std::string::npos, err.find("Track 04.wav: is a FIFO")) << err;
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(folder + "/Track 02.wav"));
+    EXPECT_TRUE(fs::is_fifo(folder + "/Track 04.wav"));
 }
 
 TEST_F(CliRip, CtrlCStopsTheRipAndSaysSo)
