@@ -10,6 +10,7 @@ packages=(
   libsndfile1-dev sox
   libcurl4-openssl-dev
   zlib1g-dev
+  libdiscid-dev nlohmann-json3-dev
   libpulse-dev pulseaudio pulseaudio-utils
   libudev-dev
   qt6-base-dev qt6-base-dev-tools

@@ -1,0 +1,33 @@
+// Settings of the metadata lookup. Set through the engine's exports (the GUI's options, the CLI's
+// flags); the base addresses give way to VELLORA_MUSICBRAINZ_URL, VELLORA_COVERART_URL and
+// VELLORA_CDDB_URL from the environment, so tests point them at loopback servers.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace vlr::meta {
+
+struct MetaSettings {
+    std::string email; // the user's own address, for the CDDB greeting; empty: no CDDB server lookups
+    std::string musicBrainzUrl; // base, e.g. "https://musicbrainz.org"
+    std::string coverArtUrl; // base, e.g. "https://coverartarchive.org"
+    std::string cddbUrl; // the cddb.cgi address
+    bool coverArt = true; // fetch front covers
+    std::chrono::milliseconds timeout { 15000 }; // one exchange with a service, connection included
+};
+
+// A copy of the current settings, environment overrides applied.
+MetaSettings currentSettings();
+
+// key: "email", "musicbrainz_url", "coverart_url", "cddb_url", "cover_art" ("1"/"0"). An empty value
+// restores the default. False, with the reason, for an unknown key or a value that does not fit
+// (an address that is not http(s), an e-mail address with blanks...).
+bool changeSetting(const std::string& key, const std::string& value, std::string& error);
+
+// A plain address "user@host.name" without blanks, controls or characters a protocol line would mind.
+bool isPlainEmail(const std::string& text);
+// "http://" or "https://" and a host: no blanks, controls, user info or fragment.
+bool isServiceUrl(const std::string& text);
+
+} // namespace vlr::meta

@@ -1,0 +1,97 @@
+#include "meta/musicbrainz_provider.h"
+
+#include "meta/cover_art.h"
+#include "meta/musicbrainz_id.h"
+#include "meta/musicbrainz_reply.h"
+#include "meta/rate_gate.h"
+#include "meta/web_client.h"
+
+namespace vlr::meta {
+
+namespace {
+
+constexpr const char* kInclude = "inc=recordings+artist-credits+release-groups+isrcs&fmt=json";
+// A big box set's answer runs to a few hundred kilobytes; more is not a disc lookup's answer.
+constexpr size_t kMaxReplyBytes = 4 * 1024 * 1024;
+// Covers fetched per lookup: each is a request of its own to the archive.
+constexpr size_t kMaxCovers = 5;
+
+// One request through the service's gate; a 503 (too many requests) is answered by one retry, which
+// the gate holds back for a second.
+WebReply ask(const std::string& url, std::chrono::milliseconds timeout, const std::atomic<bool>& cancel)
+{
+    WebRequest request;
+    request.url = url;
+    request.headers = { "Accept: application/json" };
+    request.maxBytes = kMaxReplyBytes;
+    request.totalTimeout = timeout;
+    WebReply reply;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!musicBrainzGate().pass(cancel)) {
+            reply = WebReply {};
+            reply.cancelled = true;
+            reply.error = "cancelled";
+            return reply;
+        }
+        reply = webGet(request, cancel);
+        if (!reply.transferred || reply.status != 503)
+            break;
+    }
+    return reply;
+}
+
+} // namespace
+
+LookupResult MusicBrainzProvider::lookup(const DiscQuery& disc, const std::atomic<bool>& cancel)
+{
+    LookupResult result;
+    DiscIds ids;
+    std::string error;
+    if (!discIdsFor(disc, ids, error)) {
+        result.failed = true;
+        result.notice = "MusicBrainz: " + error;
+        return result;
+    }
+    const std::string base = settings_.musicBrainzUrl + "/ws/2/discid/";
+    WebReply reply = ask(base + ids.musicBrainz + "?" + kInclude, settings_.timeout, cancel);
+    if (reply.transferred && reply.status == 404)
+        reply = ask(base + "-?toc=" + ids.toc + "&" + kInclude, settings_.timeout, cancel);
+    if (reply.cancelled)
+        return result;
+    if (!reply.transferred) {
+        result.failed = true;
+        result.notice = "MusicBrainz: " + reply.error;
+        return result;
+    }
+    if (reply.status == 404)
+        return result;
+    if (reply.status != 200) {
+        result.failed = true;
+        result.notice = "MusicBrainz: HTTP status " + std::to_string(reply.status);
+        return result;
+    }
+    const DiscQuery::AudioSession session = disc.audioSession();
+    const auto releases = parseMusicBrainzReply(
+        reply.body, ids.musicBrainz, session.last - session.first + 1, session.first, error);
+    if (!releases) {
+        result.failed = true;
+        result.notice = "MusicBrainz: " + error;
+        return result;
+    }
+    size_t covers = 0;
+    for (const ReleaseCandidate& release : *releases) {
+        DiscMetadata d = release.disc;
+        d.mbDiscId = ids.musicBrainz;
+        d.freedbId = ids.freedb;
+        if (settings_.coverArt && release.hasFront && covers < kMaxCovers && !cancel.load()) {
+            ++covers;
+            std::string why;
+            fetchFrontCover(
+                settings_.coverArtUrl, d.mbReleaseId, d.cover, settings_.timeout * 2, cancel, why);
+        }
+        result.candidates.push_back(std::move(d));
+    }
+    return result;
+}
+
+} // namespace vlr::meta
