@@ -45,7 +45,8 @@ protected:
             dir.file("broken.cue"), "FILE \"disc - track 01.bin\" BINARY\nTRACK 01 AUDIO\n");
         drives = std::make_unique<ScopedEnv>("VELLORA_DRIVES",
             "D=" + image.cue + ";E=" + image.toc + ";F=" + dir.file("absent.cue")
-                + ";G=" + dir.file("broken.cue") + ";H=" + image.cue + "?bad=300-301");
+                + ";G=" + dir.file("broken.cue") + ";H=" + image.cue + "?bad=300-301" + ";I=" + image.cue
+                + "?flaky=300-301&bad=305");
     }
 
     // Every descriptor of the READ TOC answer against the generated layout.
@@ -93,7 +94,7 @@ TEST_F(Component, CueAndTocImagesReadLikeADisc)
 {
     auto rom = makeRom();
     uint8_t letters[26] = {};
-    ASSERT_EQ(5, rom->EnumCDROMs(letters));
+    ASSERT_EQ(6, rom->EnumCDROMs(letters));
     for (char letter : { 'D', 'E' }) {
         SCOPED_TRACE(letter);
         ASSERT_EQ(1, rom->OpenCDROM(letter));
@@ -145,6 +146,48 @@ TEST_F(Component, UnreadableSectorsOnAnImage)
         buf.begin() + TVK_SECTOR_SIZE, buf.begin() + 3 * TVK_SECTOR_SIZE, [](uint8_t b) { return b == 0; }));
     discgen::expectedSector(image, 302, want);
     EXPECT_EQ(0, std::memcmp(want, buf.data() + 3 * TVK_SECTOR_SIZE, TVK_SECTOR_SIZE));
+}
+
+TEST_F(Component, FlakySectorsReadWrongTwiceThenRight)
+{
+    auto rom = makeRom();
+    ASSERT_EQ(1, rom->OpenCDROM('I'));
+    uint8_t want[TVK_SECTOR_SIZE];
+    discgen::expectedSector(image, 300, want);
+    std::vector<std::vector<uint8_t>> reads;
+    for (int n = 0; n < 3; ++n) {
+        std::vector<uint8_t> buf(2 * TVK_SECTOR_SIZE);
+        EXPECT_EQ(1, rom->ReadSectors(300, 2, buf.data())) << "a flaky sector reports no error";
+        reads.push_back(buf);
+    }
+    EXPECT_NE(0, std::memcmp(want, reads[0].data(), TVK_SECTOR_SIZE));
+    EXPECT_NE(0, std::memcmp(want, reads[1].data(), TVK_SECTOR_SIZE));
+    EXPECT_NE(reads[0], reads[1]) << "two wrong reads must not agree";
+    EXPECT_EQ(0, std::memcmp(want, reads[2].data(), TVK_SECTOR_SIZE));
+    discgen::expectedSector(image, 301, want);
+    EXPECT_EQ(0, std::memcmp(want, reads[2].data() + TVK_SECTOR_SIZE, TVK_SECTOR_SIZE));
+    // Its neighbours are untouched; the bad sector of the same spec still fails.
+    std::vector<uint8_t> buf(TVK_SECTOR_SIZE);
+    EXPECT_EQ(1, rom->ReadSectors(302, 1, buf.data()));
+    discgen::expectedSector(image, 302, want);
+    EXPECT_EQ(0, std::memcmp(want, buf.data(), TVK_SECTOR_SIZE));
+    EXPECT_EQ(0, rom->ReadSectors(305, 1, buf.data()));
+}
+
+TEST_F(Component, DescribeDriveNamesWhatBacksALetter)
+{
+    char path[512];
+    uint32_t flags = 99;
+    ASSERT_EQ(1, TVK_DescribeDrive('D', path, sizeof path, &flags));
+    EXPECT_EQ(image.cue, path);
+    EXPECT_EQ(TVK_DRIVE_IMAGE, flags);
+    ASSERT_EQ(1, TVK_DescribeDrive('I', path, sizeof path, &flags));
+    EXPECT_EQ(image.cue, path) << "the seams are not part of the path";
+    EXPECT_EQ(TVK_DRIVE_IMAGE | TVK_DRIVE_SEAMS, flags);
+    char small[4];
+    ASSERT_EQ(1, TVK_DescribeDrive('D', small, sizeof small, nullptr));
+    EXPECT_EQ(3u, std::strlen(small));
+    EXPECT_EQ(0, TVK_DescribeDrive('Q', path, sizeof path, &flags));
 }
 
 } // namespace

@@ -48,7 +48,16 @@ protected:
     ~I_TAVIKROM() = default;
 };
 
+enum : uint32_t {
+    TVK_DRIVE_IMAGE = 1, // a disc image rather than a device
+    TVK_DRIVE_SEAMS = 2, // test faults (?bad=, ?flaky=) are injected into its reads
+};
+
 extern "C" {
 TAVIK_API int32_t TVKCALL TVK_CreateInstance(I_TAVIKROM** out);
 TAVIK_API void TVKCALL TVK_DeleteInstance(I_TAVIKROM* object);
+// What backs a drive letter: its device node or image sheet (zero-terminated, cut to size) and
+// TVK_DRIVE_* flags, for readers that open it by other means (error-correcting reads). 1 when the
+// letter names a drive, else 0.
+TAVIK_API int32_t TVKCALL TVK_DescribeDrive(int32_t letter, char* path, int32_t size, uint32_t* flags);
 }

@@ -23,7 +23,7 @@ bool looksLikeImage(const std::string& path)
     return ext == "cue" || ext == "toc";
 }
 
-void parseBadRanges(const std::string& text, DriveEntry& entry)
+void parseRanges(const std::string& text, std::vector<std::pair<uint32_t, uint32_t>>& ranges)
 {
     std::stringstream in(text);
     std::string item;
@@ -34,7 +34,22 @@ void parseBadRanges(const std::string& text, DriveEntry& entry)
         last = first;
         if (end && *end == '-')
             last = std::strtoul(end + 1, nullptr, 10);
-        entry.badSectors.emplace_back(static_cast<uint32_t>(first), static_cast<uint32_t>(last));
+        ranges.emplace_back(static_cast<uint32_t>(first), static_cast<uint32_t>(last));
+    }
+}
+
+// "bad=...&flaky=..." after the '?' of a path.
+void parseSeams(const std::string& query, DriveEntry& entry)
+{
+    std::stringstream in(query);
+    std::string item;
+    while (std::getline(in, item, '&')) {
+        if (item.rfind("bad=", 0) == 0)
+            parseRanges(item.substr(4), entry.badSectors);
+        else if (item.rfind("flaky=", 0) == 0)
+            parseRanges(item.substr(6), entry.flakySectors);
+        else
+            std::fprintf(stderr, "VELLORA_DRIVES: ignoring \"%s\" (expected bad= or flaky=)\n", item.c_str());
     }
 }
 
@@ -55,9 +70,12 @@ std::vector<DriveEntry> parseDriveSpec(const std::string& spec)
         DriveEntry entry;
         entry.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(item[0])));
         entry.path = item.substr(2);
-        if (auto q = entry.path.find("?bad="); q != std::string::npos) {
-            parseBadRanges(entry.path.substr(q + 5), entry);
-            entry.path.erase(q);
+        for (const char* seam : { "?bad=", "?flaky=" }) {
+            if (auto q = entry.path.find(seam); q != std::string::npos) {
+                parseSeams(entry.path.substr(q + 1), entry);
+                entry.path.erase(q);
+                break;
+            }
         }
         entry.image = looksLikeImage(entry.path);
         bool duplicate = false;

@@ -6,6 +6,7 @@
 #include "faulty_source.h"
 #include "mmc_toc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -99,8 +100,8 @@ private:
             std::fprintf(stderr, "drive %c: unusable table of contents: %s\n", drive.letter, why.c_str());
             return nullptr;
         }
-        if (!drive.badSectors.empty())
-            source = std::make_unique<FaultySource>(std::move(source), drive.badSectors);
+        if (!drive.badSectors.empty() || !drive.flakySectors.empty())
+            source = std::make_unique<FaultySource>(std::move(source), drive.badSectors, drive.flakySectors);
         return source;
     }
 
@@ -122,4 +123,23 @@ extern "C" TAVIK_API int32_t TVKCALL TVK_CreateInstance(I_TAVIKROM** out)
 extern "C" TAVIK_API void TVKCALL TVK_DeleteInstance(I_TAVIKROM* object)
 {
     delete static_cast<tavik::TavikRom*>(object);
+}
+
+extern "C" TAVIK_API int32_t TVKCALL TVK_DescribeDrive(
+    int32_t letter, char* path, int32_t size, uint32_t* flags)
+{
+    for (const auto& drive : tavik::currentDrives()) {
+        if (drive.letter != static_cast<char>(letter))
+            continue;
+        if (path && size > 0) {
+            const size_t n = std::min(drive.path.size(), static_cast<size_t>(size - 1));
+            std::memcpy(path, drive.path.data(), n);
+            path[n] = 0;
+        }
+        if (flags)
+            *flags = (drive.image ? TVK_DRIVE_IMAGE : 0u)
+                | (drive.badSectors.empty() && drive.flakySectors.empty() ? 0u : TVK_DRIVE_SEAMS);
+        return 1;
+    }
+    return 0;
 }
