@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git clang-format
   googletest libgtest-dev libgmock-dev
-  libcdio-dev libcdio-utils
+  libcdio-dev libcdio-utils libcdio-paranoia-dev
   libmp3lame-dev lame
   libmpg123-dev mpg123
   libsndfile1-dev sox

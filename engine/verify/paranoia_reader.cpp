@@ -1,0 +1,109 @@
+// libcdio-paranoia behind SectorReader: full paranoia (verification, overlap and scratch repair) with
+// a bounded number of retries per sector; a sector it had to skip or could not read is reported.
+#include "verify/sector_reader.h"
+
+#include <cdio/cdio.h>
+#include <cdio/paranoia/cdda.h>
+#include <cdio/paranoia/paranoia.h>
+
+#include <cstring>
+
+namespace vlr::verify {
+
+namespace {
+
+constexpr int kMaxRetries = 20;
+
+// The library's callback carries no context; the reading thread's own flag takes the news.
+thread_local bool t_sectorTrouble = false;
+
+void onEvent(long, paranoia_cb_mode_t mode)
+{
+    if (mode == PARANOIA_CB_SKIP || mode == PARANOIA_CB_READERR)
+        t_sectorTrouble = true;
+}
+
+class ParanoiaReader final : public SectorReader {
+public:
+    ParanoiaReader(cdrom_drive_t* drive, cdrom_paranoia_t* paranoia, std::string what)
+        : drive_(drive)
+        , paranoia_(paranoia)
+        , what_(std::move(what))
+    { }
+    ~ParanoiaReader() override
+    {
+        cdio_paranoia_free(paranoia_);
+        cdio_cddap_close(drive_); // closes the CdIo too
+    }
+    ParanoiaReader(const ParanoiaReader&) = delete;
+    ParanoiaReader& operator=(const ParanoiaReader&) = delete;
+
+    void read(uint32_t lba, size_t count, uint8_t* out, bool* ok) override
+    {
+        if (lba != next_)
+            cdio_paranoia_seek(paranoia_, static_cast<int32_t>(lba), SEEK_SET);
+        for (size_t i = 0; i < count; ++i) {
+            t_sectorTrouble = false;
+            const int16_t* data = cdio_paranoia_read_limited(paranoia_, onEvent, kMaxRetries);
+            uint8_t* dest = out + i * VLR_SECTOR_SIZE;
+            if (data) {
+                std::memcpy(dest, data, VLR_SECTOR_SIZE); // host order: little-endian here
+                ok[i] = !t_sectorTrouble;
+            } else {
+                std::memset(dest, 0, VLR_SECTOR_SIZE);
+                ok[i] = false;
+            }
+        }
+        next_ = lba + static_cast<uint32_t>(count);
+    }
+    std::string describe() const override { return what_; }
+
+private:
+    cdrom_drive_t* drive_;
+    cdrom_paranoia_t* paranoia_;
+    std::string what_;
+    uint32_t next_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<SectorReader> openParanoiaReader(DriveLetter drive, std::string& why)
+{
+    char path[4096];
+    uint32_t flags = 0;
+    if (!TVK_DescribeDrive(drive, path, sizeof path, &flags)) {
+        why = "no such drive";
+        return nullptr;
+    }
+    if (flags & TVK_DRIVE_SEAMS) {
+        why = "the image has injected faults";
+        return nullptr;
+    }
+    CdIo_t* cdio = cdio_open(path, (flags & TVK_DRIVE_IMAGE) ? DRIVER_UNKNOWN : DRIVER_DEVICE);
+    if (!cdio) {
+        why = "libcdio cannot open " + std::string(path);
+        return nullptr;
+    }
+    cdrom_drive_t* d = cdio_cddap_identify_cdio(cdio, CDDA_MESSAGE_FORGETIT, nullptr);
+    if (!d) {
+        cdio_destroy(cdio);
+        why = "libcdio-paranoia does not take " + std::string(path);
+        return nullptr;
+    }
+    if (cdio_cddap_open(d) != 0) {
+        cdio_cddap_close(d);
+        why = "libcdio-paranoia cannot open " + std::string(path);
+        return nullptr;
+    }
+    cdrom_paranoia_t* p = cdio_paranoia_init(d);
+    if (!p) {
+        cdio_cddap_close(d);
+        why = "libcdio-paranoia cannot start";
+        return nullptr;
+    }
+    cdio_paranoia_modeset(p, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
+    return std::make_unique<ParanoiaReader>(
+        d, p, "libcdio-paranoia (full, " + std::to_string(kMaxRetries) + " retries)");
+}
+
+} // namespace vlr::verify
