@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,6 +207,21 @@ const BadCase kCases[] = {
             return t.file("link.wav");
         },
         "the source file itself", true },
+    { "wav_onto_a_dangling_link", Direction::ToWav,
+        [](BadInputTest& t, const std::string& s) {
+            fs::copy_file(t.ownMp3("good", 44100), s);
+            fs::create_symlink(t.file("elsewhere.wav"), t.file("dangling.wav"));
+            return t.file("dangling.wav");
+        },
+        "symbolic link" },
+    { "mp3_into_a_fifo", Direction::ToMp3,
+        [](BadInputTest& t, const std::string& s) {
+            fs::copy_file(t.tone("real.wav"), s);
+            // Without a reader, a plain open of a FIFO for writing waits for ever.
+            ::mkfifo(t.file("fifo.mp3").c_str(), 0600);
+            return t.file("fifo.mp3");
+        },
+        "FIFO" },
 };
 
 TEST_F(BadInputTest, EveryCaseFailsCleanlyAndLeavesTheSourceAsItWas)

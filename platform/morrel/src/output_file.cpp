@@ -2,6 +2,8 @@
 
 #include "convert_error.h"
 
+#include "common/output_file_open.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -22,10 +24,11 @@ OutputFile::~OutputFile()
 
 void OutputFile::open()
 {
-    // O_CLOEXEC: not inherited by programs the host process starts.
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Only ever a regular file, never reached through a symbolic link (see openOutputFile).
+    std::string reason;
+    fd_ = vlr::openOutputFile(path_, true, reason);
     if (fd_ < 0)
-        fail("cannot create", errno);
+        throw ConvertError(path_, "cannot create: " + reason);
     struct stat st { };
     if (::fstat(fd_, &st) == 0) {
         regular_ = S_ISREG(st.st_mode);
@@ -115,7 +118,7 @@ void OutputFile::removeIncomplete()
     // Only the regular file this conversion created goes: never a device such as /dev/null, never
     // a file that replaced ours in the meantime.
     struct stat st { };
-    if (regular_ && ::stat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_)
+    if (regular_ && ::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_)
         ::unlink(path_.c_str());
 }
 

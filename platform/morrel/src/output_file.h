@@ -19,7 +19,7 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Creates the file, replacing one of that name.
+    // Creates the file, replacing a regular file of that name; a link, FIFO or device there is refused.
     void open();
     void write(const void* data, size_t size);
     // Overwrites bytes already written.
