@@ -16,6 +16,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   xvfb xauth x11-utils imagemagick
   hyperfine
+  libflac-dev flac libebur128-dev loudgain
 )
 missing=()
 for p in "${packages[@]}"; do

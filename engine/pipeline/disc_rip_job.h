@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,8 +101,12 @@ public:
     void cancel();
 
 private:
+    struct Run;
+
     DiscRipRequest request_;
     std::atomic<bool> cancelled_ { false };
+    std::mutex runMutex_; // guards run_
+    Run* run_ = nullptr; // the run in progress, which a cancel wakes
 };
 
 } // namespace vlr

@@ -4,6 +4,7 @@
 
 #include <lame/lame.h>
 
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -20,23 +21,47 @@ size_t outputBound(int frames)
 Mp3Encoder::Mp3Encoder(int channels, int sampleRate, int kbps)
     : channels_(channels)
 {
+    start(sampleRate, kbps, nullptr);
+}
+
+Mp3Encoder::Mp3Encoder(int channels, int sampleRate, Vbr vbr)
+    : channels_(channels)
+{
+    start(sampleRate, 0, &vbr);
+}
+
+void Mp3Encoder::start(int sampleRate, int kbps, const Vbr* vbr)
+{
+    // LAME's first stream in a process fills shared tables; streams opened on several threads at once
+    // must not race for them.
+    static std::mutex startMutex;
+    std::lock_guard lock(startMutex);
     owner_.reset(lame_init());
     lame_ = owner_.get();
     if (!lame_)
         throw std::runtime_error("the MP3 encoder could not start");
-    lame_set_num_channels(lame_, channels);
+    lame_set_num_channels(lame_, channels_);
     lame_set_in_samplerate(lame_, sampleRate);
-    lame_set_VBR(lame_, vbr_off);
-    lame_set_brate(lame_, kbps);
-    lame_set_mode(lame_, channels == 2 ? JOINT_STEREO : MONO);
+    if (vbr) {
+        // As LAME's own -V: its default VBR method, the mode left for LAME to choose.
+        lame_set_VBR(lame_, vbr_default);
+        lame_set_VBR_quality(lame_, static_cast<float>(vbr->quality));
+        if (channels_ == 1)
+            lame_set_mode(lame_, MONO);
+    } else {
+        lame_set_VBR(lame_, vbr_off);
+        lame_set_brate(lame_, kbps);
+        lame_set_mode(lame_, channels_ == 2 ? JOINT_STEREO : MONO);
+    }
     // The same quality setting as a rip to MP3, so that both make the same sound.
     lame_set_quality(lame_, 2);
     lame_set_original(lame_, 1);
     lame_set_bWriteVbrTag(lame_, 1);
     lame_set_write_id3tag_automatic(lame_, 0);
     if (lame_init_params(lame_) < 0)
-        throw std::runtime_error("the MP3 encoder refused " + std::to_string(channels) + " channels at "
-            + std::to_string(sampleRate) + " Hz and " + std::to_string(kbps) + " kbit/s");
+        throw std::runtime_error("the MP3 encoder refused " + std::to_string(channels_) + " channels at "
+            + std::to_string(sampleRate) + " Hz and "
+            + (vbr ? "preset V" + std::to_string(vbr->quality) : std::to_string(kbps) + " kbit/s"));
 }
 
 void Mp3Encoder::Close::operator()(lame_global_struct* lame) const

@@ -1,4 +1,5 @@
-// One LAME encoding stream: constant bit rate, joint stereo for two channels, an Info tag at the end.
+// One LAME encoding stream with an Info tag at the end: constant bit rate (joint stereo for two channels),
+// or one of LAME's variable-bit-rate presets.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,11 @@ class Mp3Encoder {
 public:
     // Throws std::runtime_error when LAME refuses the settings.
     Mp3Encoder(int channels, int sampleRate, int kbps);
+    // Variable bit rate at LAME's preset 0 (largest) .. 9 (smallest), as its -V option.
+    struct Vbr {
+        int quality = 2;
+    };
+    Mp3Encoder(int channels, int sampleRate, Vbr vbr);
     Mp3Encoder(const Mp3Encoder&) = delete;
     Mp3Encoder& operator=(const Mp3Encoder&) = delete;
 
@@ -29,6 +35,7 @@ public:
     int outputSampleRate() const;
 
 private:
+    void start(int sampleRate, int kbps, const Vbr* vbr);
     std::span<const unsigned char> result(int bytes, const char* what);
     void reserve(int frames);
 

@@ -1,0 +1,429 @@
+#include "pipeline/disc_rip_job.h"
+
+#include "disc/drive_access.h"
+#include "disc/toc_reader.h"
+#include "pipeline/drive_track_source.h"
+#include "pipeline/track_encoder.h"
+#include "pipeline/track_file.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace vlr {
+
+namespace {
+
+constexpr size_t kBlockBytes = DiscRipJob::kBlockSectors * VLR_SECTOR_SIZE;
+constexpr uint64_t kFramesPerSector = VLR_SECTOR_SIZE / 4;
+constexpr unsigned kMostJobs = 16;
+
+struct Block {
+    std::unique_ptr<uint8_t[]> data;
+    size_t bytes = 0;
+};
+
+// One track between the reader and the worker that encodes it.
+struct TrackLane {
+    uint64_t sectors = 0; // as the table of contents gives them
+    std::deque<Block> blocks;
+    bool ended = false; // the reader has handed over everything it will
+    bool readFailed = false;
+    std::unique_ptr<LoudnessMeter> meter;
+};
+
+} // namespace
+
+uint64_t DiscRipResult::unreadableSectors() const
+{
+    uint64_t total = 0;
+    for (const TrackOutcome& t : tracks)
+        total += t.unreadableSectors;
+    return total;
+}
+
+// The state the reader and the workers share; one mutex guards it all (blocks are large, so it is
+// taken a few hundred times per second at most).
+struct DiscRipJob::Run {
+    const DiscRipRequest& request;
+    std::atomic<bool>& cancelled;
+
+    std::mutex mutex;
+    std::condition_variable blockFreed; // the reader waits for a free block
+    std::condition_variable workChanged; // workers wait for a track or a block
+    std::vector<std::unique_ptr<uint8_t[]>> freeBlocks;
+    size_t allocatedBlocks = 0;
+    std::vector<TrackLane> lanes;
+    std::deque<size_t> waiting; // tracks the reader has begun and no worker has taken
+    bool readerDone = false;
+    bool failed = false;
+    std::string firstError;
+    std::vector<TrackOutcome> outcomes;
+
+    std::mutex progressMutex; // keeps progress calls one at a time
+    uint64_t totalFrames = 0;
+    std::vector<uint64_t> framesDone;
+
+    Run(const DiscRipRequest& r, std::atomic<bool>& c)
+        : request(r)
+        , cancelled(c)
+    { }
+
+    bool stopping() const { return failed || cancelled.load(); }
+
+    // A cancel from outside: every wait looks at its condition again.
+    void stop()
+    {
+        std::lock_guard lock(mutex);
+        cancelled = true;
+        blockFreed.notify_all();
+        workChanged.notify_all();
+    }
+
+    void fail(std::unique_lock<std::mutex>&, const std::string& error)
+    {
+        if (!failed)
+            firstError = error;
+        failed = true;
+        blockFreed.notify_all();
+        workChanged.notify_all();
+    }
+
+    void fail(const std::string& error)
+    {
+        std::unique_lock lock(mutex);
+        fail(lock, error);
+    }
+
+    void report(size_t index, TrackStatus status)
+    {
+        if (!request.progress)
+            return;
+        std::lock_guard lock(progressMutex);
+        RipProgress p;
+        p.track = request.tracks[index].track;
+        p.status = status;
+        const uint64_t expected = lanes[index].sectors * kFramesPerSector;
+        p.trackPercent = expected
+            ? static_cast<uint32_t>(std::min<uint64_t>(100, framesDone[index] * 100 / expected))
+            : 100;
+        uint64_t all = 0;
+        for (size_t i = 0; i < framesDone.size(); ++i)
+            all += std::min(framesDone[i], lanes[i].sectors * kFramesPerSector);
+        {
+            std::lock_guard state(mutex);
+            for (size_t i = 0; i < outcomes.size(); ++i)
+                if (outcomes[i].status == TrackStatus::Running)
+                    p.running.push_back(request.tracks[i].track);
+        }
+        p.overallPercent = totalFrames ? static_cast<uint32_t>(all * 100 / totalFrames) : 100;
+        if (!request.progress(p))
+            stop();
+    }
+
+    void readAll();
+    void readTrack(size_t index);
+    void work();
+    void encodeTrack(size_t index);
+};
+
+void DiscRipJob::Run::readAll()
+{
+    for (size_t i = 0; i < lanes.size(); ++i) {
+        if (stopping())
+            break;
+        readTrack(i);
+    }
+    std::lock_guard lock(mutex);
+    readerDone = true;
+    workChanged.notify_all();
+}
+
+void DiscRipJob::Run::readTrack(size_t index)
+{
+    const uint32_t track = request.tracks[index].track;
+    std::unique_ptr<TrackSource> source
+        = request.source ? request.source(track) : openDriveTrack(request.drive, track);
+    {
+        std::unique_lock lock(mutex);
+        if (!source) {
+            outcomes[index].status = TrackStatus::Failed;
+            outcomes[index].error = "track " + std::to_string(track) + " cannot be read";
+            fail(lock, outcomes[index].error);
+            return;
+        }
+        waiting.push_back(index);
+        workChanged.notify_all();
+    }
+    TrackLane& lane = lanes[index];
+    if (request.observer)
+        request.observer->trackBegins(track, lane.sectors);
+    uint64_t delivered = 0;
+    bool stopped = false;
+    while (delivered < lane.sectors) {
+        Block block;
+        {
+            std::unique_lock lock(mutex);
+            blockFreed.wait(lock, [&] {
+                return stopping() || !freeBlocks.empty() || allocatedBlocks < DiscRipJob::kPoolBlocks;
+            });
+            if (stopping()) {
+                stopped = true;
+                break;
+            }
+            if (!freeBlocks.empty()) {
+                block.data = std::move(freeBlocks.back());
+                freeBlocks.pop_back();
+            } else {
+                ++allocatedBlocks;
+            }
+        }
+        if (!block.data)
+            block.data = std::make_unique<uint8_t[]>(kBlockBytes);
+        const size_t want
+            = static_cast<size_t>(std::min<uint64_t>(DiscRipJob::kBlockSectors, lane.sectors - delivered));
+        const size_t got = std::min(source->read(block.data.get(), want), want);
+        if (got == 0) {
+            std::lock_guard lock(mutex);
+            freeBlocks.push_back(std::move(block.data));
+            break;
+        }
+        block.bytes = got * VLR_SECTOR_SIZE;
+        delivered += got;
+        if (request.observer)
+            request.observer->pcm(track, block.data.get(), block.bytes);
+        std::lock_guard lock(mutex);
+        lane.blocks.push_back(std::move(block));
+        workChanged.notify_all();
+    }
+    const bool complete = delivered == lane.sectors;
+    if (request.observer)
+        request.observer->trackEnds(track, complete && !stopped);
+    std::unique_lock lock(mutex);
+    outcomes[index].unreadableSectors = source->unreadableSectors();
+    lane.ended = true;
+    if (!complete && !stopped) {
+        lane.readFailed = true;
+        TrackOutcome& outcome = outcomes[index];
+        outcome.error = "track " + std::to_string(track) + " ended after " + std::to_string(delivered)
+            + " of " + std::to_string(lane.sectors) + " sectors: the drive stopped delivering";
+        if (outcome.status == TrackStatus::Pending) { // no worker took it; none will now
+            outcome.status = TrackStatus::Failed;
+            waiting.erase(std::remove(waiting.begin(), waiting.end(), index), waiting.end());
+        }
+        fail(lock, outcome.error);
+    }
+    workChanged.notify_all();
+}
+
+void DiscRipJob::Run::work()
+{
+    for (;;) {
+        size_t index = 0;
+        {
+            std::unique_lock lock(mutex);
+            workChanged.wait(lock, [&] { return stopping() || !waiting.empty() || readerDone; });
+            if (stopping() || waiting.empty())
+                return;
+            index = waiting.front();
+            waiting.pop_front();
+            outcomes[index].status = TrackStatus::Running;
+        }
+        report(index, TrackStatus::Running);
+        encodeTrack(index);
+        report(index, outcomes[index].status);
+    }
+}
+
+void DiscRipJob::Run::encodeTrack(size_t index)
+{
+    TrackOutcome& outcome = outcomes[index]; // this worker's alone while it runs the track
+    TrackLane& lane = lanes[index];
+    TrackFile file;
+    enum class End { Complete, Stopped, Failed } end = End::Failed;
+    std::string error;
+    try {
+        file.open(outcome.path, request.overwrite);
+        const PcmFormat format;
+        const std::unique_ptr<TrackEncoder> encoder = makeTrackEncoder(request.encode, format, file);
+        if (request.replayGain)
+            lane.meter = std::make_unique<LoudnessMeter>(format.channels, format.sampleRate);
+        uint32_t shownPercent = 0;
+        for (;;) {
+            Block block;
+            {
+                std::unique_lock lock(mutex);
+                workChanged.wait(lock, [&] { return stopping() || !lane.blocks.empty() || lane.ended; });
+                if (stopping()) {
+                    end = failed ? End::Failed : End::Stopped;
+                    break;
+                }
+                if (lane.blocks.empty()) {
+                    end = lane.readFailed ? End::Failed : End::Complete;
+                    break;
+                }
+                block = std::move(lane.blocks.front());
+                lane.blocks.pop_front();
+            }
+            const auto* frames = reinterpret_cast<const int16_t*>(block.data.get());
+            const size_t count = block.bytes / 4;
+            encoder->encode(frames, count);
+            if (lane.meter)
+                lane.meter->add(frames, count);
+            {
+                std::lock_guard lock(mutex);
+                freeBlocks.push_back(std::move(block.data));
+                blockFreed.notify_one();
+            }
+            {
+                std::lock_guard lock(progressMutex);
+                framesDone[index] += count;
+            }
+            outcome.frames += count;
+            const uint32_t percent = static_cast<uint32_t>(
+                outcome.frames * 100 / std::max<uint64_t>(1, lane.sectors * kFramesPerSector));
+            if (percent != shownPercent) {
+                shownPercent = percent;
+                report(index, TrackStatus::Running);
+            }
+        }
+        if (end != End::Failed) {
+            encoder->finish();
+            file.close();
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
+        fail(error);
+        end = End::Failed;
+    }
+    if (end == End::Failed) {
+        file.discard();
+        std::lock_guard lock(mutex);
+        outcome.status = TrackStatus::Failed;
+        if (outcome.error.empty()) // the reader may have said why already
+            outcome.error = error.empty() ? "stopped by the failure of another track" : error;
+        return;
+    }
+    if (end == End::Stopped) {
+        std::lock_guard lock(mutex);
+        outcome.status = TrackStatus::Cancelled;
+        return;
+    }
+    if (lane.meter)
+        outcome.trackGain = lane.meter->result();
+    if (request.fileComplete && !request.replayGain) {
+        if (!request.fileComplete(outcome, std::nullopt, error)) {
+            ::unlink(outcome.path.c_str());
+            std::unique_lock lock(mutex);
+            outcome.error = error;
+            outcome.status = TrackStatus::Failed;
+            fail(lock, outcome.path.string() + ": " + error);
+            return;
+        }
+    }
+    std::lock_guard lock(mutex);
+    outcome.status = TrackStatus::Done;
+}
+
+DiscRipJob::DiscRipJob(DiscRipRequest request)
+    : request_(std::move(request))
+{ }
+
+DiscRipJob::~DiscRipJob() = default;
+
+void DiscRipJob::cancel()
+{
+    std::lock_guard lock(runMutex_);
+    cancelled_ = true;
+    if (run_)
+        run_->stop();
+}
+
+DiscRipResult DiscRipJob::run()
+{
+    DiscRipResult result;
+    Run run(request_, cancelled_);
+    run.lanes.resize(request_.tracks.size());
+    run.framesDone.assign(request_.tracks.size(), 0);
+    for (const RipTrack& t : request_.tracks) {
+        TrackOutcome o;
+        o.track = t.track;
+        o.path = t.path;
+        run.outcomes.push_back(o);
+    }
+    result.tracks = run.outcomes;
+    if (const std::string problem = checkSettings(request_.encode); !problem.empty()) {
+        result.error = problem;
+        return result;
+    }
+    if (request_.tracks.empty()) {
+        result.error = "no tracks to rip";
+        return result;
+    }
+    const TocHandle toc = readToc(request_.drive);
+    if (!toc) {
+        result.error = std::string("drive ") + static_cast<char>(request_.drive) + ": holds no readable disc";
+        return result;
+    }
+    for (size_t i = 0; i < request_.tracks.size(); ++i) {
+        TrackInfo info {};
+        const uint32_t track = request_.tracks[i].track;
+        if (!trackInfo(toc.get(), track, info) || !info.IsAudio || info.EndSector < info.StartSector) {
+            result.error = "the disc has no audio track " + std::to_string(track);
+            return result;
+        }
+        run.lanes[i].sectors = info.SectorCount;
+        run.totalFrames += info.SectorCount * kFramesPerSector;
+    }
+
+    unsigned jobs = request_.jobs ? request_.jobs : std::max(1u, std::thread::hardware_concurrency());
+    jobs = std::min<unsigned>({ jobs, kMostJobs, static_cast<unsigned>(request_.tracks.size()) });
+    {
+        std::lock_guard lock(runMutex_);
+        run_ = &run;
+    }
+    {
+        std::vector<std::jthread> workers;
+        std::jthread reader([&] { run.readAll(); });
+        for (unsigned i = 0; i < jobs; ++i)
+            workers.emplace_back([&] { run.work(); });
+    } // every thread has ended here
+    {
+        std::lock_guard lock(runMutex_);
+        run_ = nullptr;
+    }
+
+    result.tracks = run.outcomes;
+    result.error = run.firstError;
+    result.status = run.failed ? RunStatus::Failed : run.cancelled ? RunStatus::Cancelled : RunStatus::Done;
+    if (request_.replayGain) {
+        std::vector<const LoudnessMeter*> meters;
+        for (size_t i = 0; i < run.lanes.size(); ++i)
+            if (result.tracks[i].status == TrackStatus::Done && run.lanes[i].meter)
+                meters.push_back(run.lanes[i].meter.get());
+        if (result.status == RunStatus::Done)
+            result.albumGain = LoudnessMeter::album(meters);
+        // Album gain is known only now; the files get their tags in disc order.
+        for (TrackOutcome& t : result.tracks) {
+            std::string error;
+            if (t.status != TrackStatus::Done || !request_.fileComplete
+                || request_.fileComplete(t, result.albumGain, error))
+                continue;
+            ::unlink(t.path.c_str());
+            t.status = TrackStatus::Failed;
+            t.error = error;
+            if (result.status != RunStatus::Failed)
+                result.error = t.path.string() + ": " + error;
+            result.status = RunStatus::Failed;
+            break;
+        }
+    }
+    return result;
+}
+
+} // namespace vlr

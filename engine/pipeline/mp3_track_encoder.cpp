@@ -1,0 +1,54 @@
+// MP3 through the converter's encoder: the same LAME settings and Info tag as a file conversion.
+#include "pipeline/track_encoder_kinds.h"
+
+#include "mp3_encoder.h"
+#include "pipeline/track_file.h"
+
+#include <optional>
+
+namespace vlr {
+
+namespace {
+
+class Mp3TrackEncoder : public TrackEncoder {
+public:
+    Mp3TrackEncoder(const EncodeSettings& settings, const PcmFormat& format, TrackFile& file)
+        : file_(file)
+    {
+        const int channels = static_cast<int>(format.channels), rate = static_cast<int>(format.sampleRate);
+        if (settings.format == OutputFormat::Mp3Vbr)
+            encoder_.emplace(channels, rate, morrel::Mp3Encoder::Vbr { settings.vbrQuality });
+        else
+            encoder_.emplace(channels, rate, settings.bitRate);
+    }
+
+    void encode(const int16_t* frames, size_t count) override
+    {
+        write(encoder_->encode(frames, static_cast<int>(count)));
+    }
+
+    void finish() override
+    {
+        write(encoder_->flush());
+        // The Info tag takes the place of the empty frame LAME put first.
+        const auto tag = encoder_->infoTag();
+        if (!tag.empty() && tag.size() <= file_.size())
+            file_.writeAt(0, tag.data(), tag.size());
+    }
+
+private:
+    void write(std::span<const unsigned char> bytes) { file_.write(bytes.data(), bytes.size()); }
+
+    TrackFile& file_;
+    std::optional<morrel::Mp3Encoder> encoder_;
+};
+
+} // namespace
+
+std::unique_ptr<TrackEncoder> makeMp3Encoder(
+    const EncodeSettings& settings, const PcmFormat& format, TrackFile& file)
+{
+    return std::make_unique<Mp3TrackEncoder>(settings, format, file);
+}
+
+} // namespace vlr

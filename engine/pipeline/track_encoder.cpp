@@ -1,0 +1,28 @@
+#include "pipeline/track_encoder.h"
+
+#include "pipeline/track_encoder_kinds.h"
+
+#include <stdexcept>
+
+namespace vlr {
+
+std::unique_ptr<TrackEncoder> makeTrackEncoder(
+    const EncodeSettings& settings, const PcmFormat& format, TrackFile& file)
+{
+    if (const std::string problem = checkSettings(settings); !problem.empty())
+        throw std::runtime_error(problem);
+    if (format.channels < 1 || format.channels > 8 || format.sampleRate < 1 || format.sampleRate > 655350)
+        throw std::runtime_error("unsupported audio format");
+    switch (settings.format) {
+    case OutputFormat::Wav:
+        return makeWavEncoder(format, file);
+    case OutputFormat::Mp3Cbr:
+    case OutputFormat::Mp3Vbr:
+        return makeMp3Encoder(settings, format, file);
+    case OutputFormat::Flac:
+        return makeFlacEncoder(settings, format, file);
+    }
+    throw std::runtime_error("unknown output format");
+}
+
+} // namespace vlr

@@ -1,0 +1,14 @@
+// The encoders behind makeTrackEncoder, one per format.
+#pragma once
+
+#include "pipeline/track_encoder.h"
+
+namespace vlr {
+
+std::unique_ptr<TrackEncoder> makeWavEncoder(const PcmFormat& format, TrackFile& file);
+std::unique_ptr<TrackEncoder> makeMp3Encoder(
+    const EncodeSettings& settings, const PcmFormat& format, TrackFile& file);
+std::unique_ptr<TrackEncoder> makeFlacEncoder(
+    const EncodeSettings& settings, const PcmFormat& format, TrackFile& file);
+
+} // namespace vlr

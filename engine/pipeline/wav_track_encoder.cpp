@@ -1,0 +1,76 @@
+// WAV: the 44-byte header, then the samples as they come; the header is written again at the end with
+// the true sizes.
+#include "pipeline/track_encoder_kinds.h"
+
+#include "pipeline/track_file.h"
+#include "rip/wav_header.h"
+
+#include <stdexcept>
+
+namespace vlr {
+
+namespace {
+
+void put16(WavHeader& h, size_t at, uint32_t v)
+{
+    h[at] = static_cast<uint8_t>(v);
+    h[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+void put32(WavHeader& h, size_t at, uint32_t v)
+{
+    put16(h, at, v & 0xFFFF);
+    put16(h, at + 2, v >> 16);
+}
+
+class WavTrackEncoder : public TrackEncoder {
+public:
+    WavTrackEncoder(const PcmFormat& format, TrackFile& file)
+        : format_(format)
+        , file_(file)
+    {
+        const WavHeader header = this->header(0);
+        file_.write(header.data(), header.size());
+    }
+
+    void encode(const int16_t* frames, size_t count) override
+    {
+        const uint64_t bytes = static_cast<uint64_t>(count) * format_.channels * 2;
+        if (dataBytes_ + bytes > kMaxWavDataBytes)
+            throw std::runtime_error(file_.path().string() + ": too long for a WAV file");
+        file_.write(frames, bytes);
+        dataBytes_ += bytes;
+    }
+
+    void finish() override
+    {
+        const WavHeader header = this->header(static_cast<uint32_t>(dataBytes_));
+        file_.writeAt(0, header.data(), header.size());
+    }
+
+private:
+    // The CD header with this format's channels and rate.
+    WavHeader header(uint32_t dataBytes) const
+    {
+        WavHeader h = makeWavHeader(dataBytes);
+        const uint32_t blockAlign = format_.channels * 2;
+        put16(h, 22, format_.channels);
+        put32(h, 24, format_.sampleRate);
+        put32(h, 28, format_.sampleRate * blockAlign);
+        put16(h, 32, blockAlign);
+        return h;
+    }
+
+    PcmFormat format_;
+    TrackFile& file_;
+    uint64_t dataBytes_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<TrackEncoder> makeWavEncoder(const PcmFormat& format, TrackFile& file)
+{
+    return std::make_unique<WavTrackEncoder>(format, file);
+}
+
+} // namespace vlr

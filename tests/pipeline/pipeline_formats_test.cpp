@@ -1,0 +1,133 @@
+// What the pipeline's encoders write: FLAC that decodes to the disc's bytes, MP3 identical to the lame
+// program's, VBR that decodes to the exact sample count, ReplayGain that agrees with loudgain.
+#include "audio_files.h"
+#include "pipeline_fixture.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+namespace {
+
+using namespace vlr;
+using pipelinetest::PipelineTest;
+using testsupport::readFile;
+using testsupport::run;
+
+TEST_F(PipelineTest, FlacDecodesToTheDiscsBytesAtEveryLevel)
+{
+    for (int level : { 0, 5, 8 }) {
+        SCOPED_TRACE(level);
+        DiscRipRequest r = request(OutputFormat::Flac, 2, { 1, 2, 4 });
+        r.encode.flacLevel = level;
+        r.overwrite = true;
+        const DiscRipResult result = DiscRipJob(r).run();
+        ASSERT_EQ(RunStatus::Done, result.status) << result.error;
+        for (uint32_t t : { 1u, 2u, 4u }) {
+            SCOPED_TRACE(t);
+            const std::string raw = dir.file("t.raw");
+            ASSERT_EQ(0,
+                run("flac --silent -d -f --force-raw-format --endian=little --sign=signed -o '" + raw + "' '"
+                    + out(t, ".flac") + "'"));
+            EXPECT_EQ(riptest::trackBytes(disc, static_cast<int>(t)), readFile(raw));
+        }
+    }
+}
+
+TEST_F(PipelineTest, CbrMp3IsWhatTheLameProgramWrites)
+{
+    DiscRipRequest r = request(OutputFormat::Mp3Cbr, 2, { 1, 3 });
+    r.encode.bitRate = 192;
+    const DiscRipResult result = DiscRipJob(r).run();
+    ASSERT_EQ(RunStatus::Done, result.status) << result.error;
+    for (uint32_t t : { 1u, 3u }) {
+        SCOPED_TRACE(t);
+        const std::string wav = dir.file("ref.wav"), mp3 = dir.file("ref.mp3");
+        riptest::writeWav(wav, riptest::trackBytes(disc, static_cast<int>(t)));
+        ASSERT_EQ(0, run("lame --silent -b 192 -m j -q 2 --noreplaygain '" + wav + "' '" + mp3 + "'"));
+        EXPECT_EQ(readFile(mp3), readFile(out(t, ".mp3")));
+    }
+}
+
+TEST_F(PipelineTest, VbrMp3IsGaplessAndFollowsThePreset)
+{
+    for (int preset : { 0, 2, 9 }) {
+        SCOPED_TRACE(preset);
+        DiscRipRequest r = request(OutputFormat::Mp3Vbr, 2, { 1, 2, 4 });
+        r.encode.vbrQuality = preset;
+        r.overwrite = true;
+        const DiscRipResult result = DiscRipJob(r).run();
+        ASSERT_EQ(RunStatus::Done, result.status) << result.error;
+        for (uint32_t t : { 1u, 2u, 4u }) {
+            SCOPED_TRACE(t);
+            const convert_test::Decoded decoded = convert_test::decodeMp3(out(t, ".mp3"));
+            ASSERT_TRUE(decoded.ok);
+            // The low presets resample (V9 to 22050 Hz); the count holds at the stream's own rate.
+            const int64_t discFrames
+                = static_cast<int64_t>(riptest::trackBytes(disc, static_cast<int>(t)).size() / 4);
+            EXPECT_EQ(discFrames * decoded.rate / 44100, decoded.frames());
+        }
+        const std::string wav = dir.file("ref.wav"), mp3 = dir.file("ref.mp3");
+        riptest::writeWav(wav, riptest::trackBytes(disc, 4));
+        ASSERT_EQ(0,
+            run("lame --silent -V " + std::to_string(preset) + " -q 2 --noreplaygain '" + wav + "' '" + mp3
+                + "'"));
+        EXPECT_EQ(readFile(mp3), readFile(out(4, ".mp3")));
+    }
+}
+
+// loudgain's tab-separated lines: file, loudness, range, true peak, ..., gain, ...
+std::map<std::string, std::pair<double, double>> loudgainValues(const std::string& files)
+{
+    std::map<std::string, std::pair<double, double>> values;
+    FILE* pipe = ::popen(("loudgain -q -a -O " + files + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return values;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::vector<std::string> fields;
+        std::stringstream in(line);
+        for (std::string field; std::getline(in, field, '\t');)
+            fields.push_back(field);
+        if (fields.size() >= 9 && fields[0] != "File")
+            values[fields[0]] = { std::atof(fields[8].c_str()), std::atof(fields[3].c_str()) };
+    }
+    ::pclose(pipe);
+    return values;
+}
+
+TEST_F(PipelineTest, ReplayGainAgreesWithLoudgain)
+{
+    // Tracks long enough for many 400 ms loudness blocks.
+    disc = discgen::writeImage(
+        dir.file("music"), "music", { { discgen::Kind::Audio, 1500 }, { discgen::Kind::Audio, 900 } });
+    mapDisc();
+    DiscRipRequest r = request(OutputFormat::Flac, 2, { 1, 2 });
+    r.replayGain = true;
+    std::mutex mutex;
+    std::map<uint32_t, std::pair<Loudness, Loudness>> seen;
+    r.fileComplete = [&](const TrackOutcome& t, const std::optional<Loudness>& album, std::string&) {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(t.trackGain && album);
+        if (t.trackGain && album)
+            seen[t.track] = { *t.trackGain, *album };
+        return true;
+    };
+    const DiscRipResult result = DiscRipJob(r).run();
+    ASSERT_EQ(RunStatus::Done, result.status) << result.error;
+    ASSERT_EQ(2u, seen.size());
+    const auto reference = loudgainValues("'" + out(1, ".flac") + "' '" + out(2, ".flac") + "'");
+    ASSERT_EQ(3u, reference.size()) << "loudgain gave no values";
+    for (uint32_t t : { 1u, 2u }) {
+        SCOPED_TRACE(t);
+        const auto& [gain, peak] = reference.at(out(t, ".flac"));
+        EXPECT_NEAR(gain, seen[t].first.gainDb, 0.1);
+        EXPECT_NEAR(peak, seen[t].first.peak, 0.01);
+        EXPECT_NEAR(reference.at("Album").first, seen[t].second.gainDb, 0.1);
+    }
+    EXPECT_NEAR(reference.at("Album").first, result.albumGain->gainDb, 0.1);
+}
+
+} // namespace
