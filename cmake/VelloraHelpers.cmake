@@ -12,5 +12,5 @@ function(vellora_add_test)
   endif()
   set(sandbox ${CMAKE_BINARY_DIR}/test-sandbox/${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
-    ENVIRONMENT "XDG_CONFIG_HOME=${sandbox}/config;XDG_DATA_HOME=${sandbox}/data;VELLORA_CDDB_DIR=${sandbox}/cddb;VELLORA_AUDIO=null;VELLORA_TEST_BIN=${CMAKE_BINARY_DIR}/bin;VELLORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
+    ENVIRONMENT "VELLORA_ACCURATERIP_URL=off;XDG_CONFIG_HOME=${sandbox}/config;XDG_DATA_HOME=${sandbox}/data;VELLORA_CDDB_DIR=${sandbox}/cddb;VELLORA_AUDIO=null;VELLORA_TEST_BIN=${CMAKE_BINARY_DIR}/bin;VELLORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
 endfunction()

@@ -28,6 +28,7 @@ BurstSource::BurstSource(ShiftedReader& reader, uint32_t start, uint32_t sectors
     : reader_(reader)
     , next_(start)
     , end_(start + sectors)
+    , audioEnd_(end_)
     , report_(report)
 {
     report_ = {};
@@ -40,7 +41,7 @@ size_t BurstSource::read(uint8_t* out, size_t sectors)
         return 0;
     reader_.read(next_, n, out, unreadable_);
     for (size_t i = 0; i < n; ++i)
-        if (unreadable_[i])
+        if (unreadable_[i] && next_ + i < audioEnd_)
             report_.unreadable.push_back(next_ + static_cast<uint32_t>(i));
     next_ += static_cast<uint32_t>(n);
     return n;
@@ -51,6 +52,7 @@ SecureSource::SecureSource(ShiftedReader& reader, uint32_t start, uint32_t secto
     : reader_(reader)
     , start_(start)
     , end_(start + sectors)
+    , audioEnd_(end_)
     , next_(start)
     , report_(report)
     , cancel_(cancel)
@@ -108,8 +110,8 @@ size_t SecureSource::read(uint8_t* out, size_t sectors)
 void SecureSource::settle(uint32_t lba, uint8_t* sector, bool readable, uint32_t crc)
 {
     const size_t k = lba - start_;
-    if (readable && firstOk_[k] && firstCrc_[k] == crc)
-        return; // the two passes agree
+    if ((readable && firstOk_[k] && firstCrc_[k] == crc) || lba >= audioEnd_)
+        return; // the two passes agree, or it is no audio
 
     std::map<uint32_t, Version> versions;
     if (firstOk_[k])

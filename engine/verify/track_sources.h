@@ -27,6 +27,9 @@ struct TrackReadReport {
 class BurstSource final : public TrackSource {
 public:
     BurstSource(ShiftedReader& reader, uint32_t start, uint32_t sectors, TrackReadReport& report);
+    // Sectors from lba on are not audio (the gap before a data session that the table of contents
+    // counts to the last audio track): read and delivered, but a failure there is no error.
+    void setAudioEnd(uint32_t lba) { audioEnd_ = lba; }
     size_t read(uint8_t* out, size_t sectors) override;
     uint64_t unreadableSectors() const override { return report_.unreadable.size(); }
 
@@ -34,6 +37,7 @@ private:
     ShiftedReader& reader_;
     uint32_t next_;
     uint32_t end_;
+    uint32_t audioEnd_;
     TrackReadReport& report_;
     std::vector<bool> unreadable_;
 };
@@ -47,6 +51,7 @@ public:
 
     SecureSource(ShiftedReader& reader, uint32_t start, uint32_t sectors, TrackReadReport& report,
         const std::atomic<bool>* cancel = nullptr);
+    void setAudioEnd(uint32_t lba) { audioEnd_ = lba; } // as for BurstSource
     size_t read(uint8_t* out, size_t sectors) override;
     uint64_t unreadableSectors() const override { return report_.unreadable.size(); }
 
@@ -57,6 +62,7 @@ private:
     ShiftedReader& reader_;
     uint32_t start_;
     uint32_t end_;
+    uint32_t audioEnd_;
     uint32_t next_;
     TrackReadReport& report_;
     const std::atomic<bool>* cancel_;

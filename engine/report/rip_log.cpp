@@ -1,0 +1,199 @@
+#include "report/rip_log.h"
+
+#include "build_settings.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vlr::report {
+
+namespace {
+
+using namespace vlr::verify;
+
+std::string hex8(uint32_t v)
+{
+    char text[12];
+    std::snprintf(text, sizeof text, "%08X", v);
+    return text;
+}
+
+std::string msf(uint32_t sectors)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u.%02u", sectors / 4500, sectors / 75 % 60, sectors % 75);
+    return text;
+}
+
+std::string sectorsLine(const char* label, const std::vector<uint32_t>& sectors)
+{
+    std::string line = "  " + std::string(label);
+    line.resize(16, ' ');
+    if (sectors.empty())
+        return line + "none\n";
+    return line + std::to_string(sectors.size()) + (sectors.size() == 1 ? " sector: " : " sectors: ")
+        + sectorRanges(sectors) + "\n";
+}
+
+const char* lookupText(const VerifiedRipResult& r)
+{
+    if (!r.lookupAsked)
+        return "not asked (no database address)";
+    switch (r.lookup.status) {
+    case ArLookup::Status::Found:
+        return "found";
+    case ArLookup::Status::NotInDatabase:
+        return "disc not in database";
+    case ArLookup::Status::Failed:
+        break;
+    }
+    return "lookup failed";
+}
+
+std::string statusText(TrackStatus status)
+{
+    switch (status) {
+    case TrackStatus::Done:
+        return "done";
+    case TrackStatus::Failed:
+        return "FAILED";
+    case TrackStatus::Cancelled:
+        return "cancelled";
+    case TrackStatus::Pending:
+    case TrackStatus::Running:
+        break;
+    }
+    return "not ripped";
+}
+
+} // namespace
+
+std::string sectorRanges(const std::vector<uint32_t>& sectors)
+{
+    std::vector<uint32_t> sorted = sectors;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::string text;
+    for (size_t i = 0; i < sorted.size();) {
+        size_t j = i;
+        while (j + 1 < sorted.size() && sorted[j + 1] == sorted[j] + 1)
+            ++j;
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(sorted[i]);
+        if (j > i)
+            text += "-" + std::to_string(sorted[j]);
+        text += " (" + msf(sorted[i]) + ")";
+        i = j + 1;
+    }
+    return text;
+}
+
+std::string summaryLine(const VerifiedRipResult& r)
+{
+    size_t accurate = 0, notAccurate = 0, unknown = 0, failed = 0;
+    for (const auto& t : r.tracks) {
+        if (t.status != TrackStatus::Done) {
+            ++failed;
+            continue;
+        }
+        if (t.ar.verdict == ArVerdict::Accurate)
+            ++accurate;
+        else if (t.ar.verdict == ArVerdict::NotAccurate)
+            ++notAccurate;
+        else
+            ++unknown;
+    }
+    const size_t n = r.tracks.size();
+    std::string line;
+    if (r.status == RunStatus::Cancelled)
+        line = "Rip cancelled; ";
+    else if (r.status == RunStatus::Failed)
+        line = "Rip FAILED (" + r.error + "); ";
+    if (accurate == n)
+        line += "all " + std::to_string(n) + (n == 1 ? " track" : " tracks") + " accurate";
+    else
+        line += std::to_string(accurate) + " of " + std::to_string(n) + " tracks accurate";
+    if (notAccurate)
+        line += ", " + std::to_string(notAccurate) + " NOT accurate";
+    if (unknown)
+        line += ", " + std::to_string(unknown) + " not verified (not in database or not checked)";
+    if (failed)
+        line += ", " + std::to_string(failed) + " not ripped";
+    const uint64_t unreadable = r.unreadableSectors();
+    size_t unstable = 0;
+    bool mismatch = false;
+    for (const auto& t : r.tracks) {
+        unstable += t.read.unstable.size();
+        mismatch |= t.testMismatch();
+    }
+    line += "; " + std::to_string(unreadable) + " unreadable, " + std::to_string(unstable)
+        + " unstable sectors";
+    if (mismatch)
+        line += "; test and copy CRCs differ";
+    return line;
+}
+
+std::string ripLogText(const VerifiedRipResult& r, const LogContext& context)
+{
+    std::string text = "Vellora " VELLORA_VERSION_TEXT " rip log\n";
+    text += "Date:           " + context.date + "\n";
+    text += "Drive:          " + std::string(1, static_cast<char>(context.drive)) + ": " + context.drivePath
+        + "\n";
+    text += "Read offset:    " + std::string(r.offset > 0 ? "+" : "") + std::to_string(r.offset)
+        + " samples\n";
+    text += "Read mode:      " + std::string(modeName(r.mode));
+    if (r.mode == ReadMode::Verify)
+        text += " (burst, then secure re-reads of tracks the database does not confirm)";
+    text += "\nSecure reads:   " + (r.reader.empty() ? std::string("none") : r.reader) + "\n";
+    if (r.ids) {
+        char freedb[12];
+        std::snprintf(freedb, sizeof freedb, "%08x", r.ids->freedb);
+        text += "Disc:           " + std::to_string(r.ids->audioTracks) + " audio tracks, freedb id " + freedb
+            + ", AccurateRip id " + r.ids->name() + "\n";
+    }
+    text += "AccurateRip:    " + std::string(lookupText(r));
+    if (r.lookup.status == ArLookup::Status::Found)
+        text += ", " + std::to_string(r.lookup.chunks.size()) + " entries";
+    if (r.lookupAsked && !r.lookup.error.empty())
+        text += " (" + r.lookup.error + ")";
+    if (r.lookupAsked)
+        text += "\n                " + r.lookup.url;
+    text += "\n";
+    if (r.hiddenTrackSectors > 0)
+        text += "Hidden audio:   " + msf(r.hiddenTrackSectors) + " before track 1 (not ripped)\n";
+
+    for (const auto& t : r.tracks) {
+        char head[32];
+        std::snprintf(head, sizeof head, "\nTrack %2u  ", t.track);
+        text += head + t.path.string() + "\n";
+        text += "  Status        " + statusText(t.status) + (t.error.empty() ? "" : " (" + t.error + ")")
+            + "\n";
+        if (t.status == TrackStatus::Done || t.status == TrackStatus::Cancelled) {
+            text += "  Read          " + std::string(t.read.secure ? "secure" : "burst") + "\n";
+            text += "  Copy CRC      " + hex8(t.copyCrc) + "\n";
+            if (t.read.testCrc)
+                text += "  Test CRC      " + hex8(*t.read.testCrc)
+                    + (*t.read.testCrc == t.copyCrc   ? ""
+                            : t.read.repaired.empty() ? "  MISMATCH"
+                                                      : "  (differs: repaired sectors)")
+                    + "\n";
+            text += "  AccurateRip   v1 " + hex8(t.arV1) + "  v2 " + hex8(t.arV2) + "  " + describe(t.ar)
+                + "\n";
+        }
+        text += sectorsLine("Unreadable", t.read.unreadable);
+        text += sectorsLine("Unstable", t.read.unstable);
+        if (t.read.secure)
+            text += sectorsLine("Repaired", t.read.repaired);
+        if (t.firstRead && t.firstCopyCrc) {
+            text += "  First read    burst, copy CRC " + hex8(*t.firstCopyCrc) + ", "
+                + (t.firstAr ? describe(*t.firstAr) : std::string("not checked")) + ", "
+                + std::to_string(t.firstRead->unreadable.size())
+                + " unreadable sectors; read again securely\n";
+        }
+    }
+    text += "\nSummary: " + summaryLine(r) + "\n";
+    return text;
+}
+
+} // namespace vlr::report

@@ -1,0 +1,306 @@
+#include "verify/verified_rip.h"
+
+#include "disc/drive_access.h"
+#include "report/cue_sheet.h"
+#include "report/rip_log.h"
+#include "report/text_file.h"
+#include "verify/checksum_observer.h"
+#include "verify/sector_reader.h"
+#include "verify/shifted_reader.h"
+
+#include <ctime>
+#include <future>
+#include <map>
+#include <mutex>
+
+namespace vlr::verify {
+
+bool TrackVerification::testMismatch() const
+{
+    return read.testCrc && *read.testCrc != copyCrc && read.repaired.empty();
+}
+
+bool TrackVerification::verificationFailed() const
+{
+    return status == TrackStatus::Done
+        && (ar.verdict == ArVerdict::NotAccurate || !read.unstable.empty() || testMismatch());
+}
+
+uint64_t VerifiedRipResult::unreadableSectors() const
+{
+    uint64_t n = 0;
+    for (const auto& t : tracks)
+        n += t.read.unreadable.size();
+    return n;
+}
+
+bool VerifiedRipResult::verificationFailed() const
+{
+    for (const auto& t : tracks)
+        if (t.verificationFailed())
+            return true;
+    return false;
+}
+
+int VerifiedRipResult::exitStatus() const
+{
+    if (status == RunStatus::Cancelled)
+        return 130;
+    if (status == RunStatus::Failed)
+        return 1;
+    if (unreadableSectors() > 0)
+        return 3;
+    return verificationFailed() ? 4 : 0;
+}
+
+namespace {
+
+std::string utcNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    gmtime_r(&now, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &tm);
+    return text;
+}
+
+std::string drivePath(DriveLetter drive)
+{
+    char path[4096];
+    return TVK_DescribeDrive(drive, path, sizeof path, nullptr) ? path : "";
+}
+
+} // namespace
+
+struct VerifiedRip::Run {
+    VerifiedRip& owner;
+    DiscLayout disc;
+    std::map<uint32_t, TrackReadReport> reports; // by track, filled by the sources
+    std::map<uint32_t, size_t> index; // track number -> disc.tracks index
+
+    DiscRipResult pass(const std::vector<RipTrack>& tracks, bool secure, bool overwrite,
+        ShiftedReader& reader, ChecksumObserver& observer)
+    {
+        DiscRipRequest request = owner.request_.rip;
+        request.tracks = tracks;
+        request.overwrite = overwrite;
+        request.observer = &observer;
+        for (const auto& t : tracks)
+            reports[t.track]; // made here, so the reader thread only fills them
+        request.source = [this, secure, &reader](uint32_t track) -> std::unique_ptr<TrackSource> {
+            const auto it = index.find(track);
+            if (it == index.end())
+                return nullptr;
+            // The whole span the table of contents gives the track (the pipeline expects it); only
+            // its audio part counts for errors.
+            const uint32_t start = disc.tracks[it->second].start;
+            const size_t next = it->second + 1;
+            const uint32_t sectors
+                = (next < disc.tracks.size() ? disc.tracks[next].start : disc.leadout) - start;
+            const uint32_t audioEnd = start + trackSectors(disc, it->second);
+            TrackReadReport& report = reports.at(track);
+            if (secure) {
+                auto source
+                    = std::make_unique<SecureSource>(reader, start, sectors, report, &owner.cancelled_);
+                source->setAudioEnd(audioEnd);
+                return source;
+            }
+            auto source = std::make_unique<BurstSource>(reader, start, sectors, report);
+            source->setAudioEnd(audioEnd);
+            return source;
+        };
+        DiscRipJob job(std::move(request));
+        {
+            std::lock_guard<std::mutex> hold(owner.jobLock_);
+            owner.job_ = &job;
+        }
+        if (owner.cancelled_)
+            job.cancel();
+        DiscRipResult result = job.run();
+        std::lock_guard<std::mutex> hold(owner.jobLock_);
+        owner.job_ = nullptr;
+        return result;
+    }
+};
+
+VerifiedRip::VerifiedRip(VerifiedRipRequest request)
+    : request_(std::move(request))
+{ }
+
+VerifiedRip::~VerifiedRip() = default;
+
+void VerifiedRip::cancel()
+{
+    cancelled_ = true;
+    std::lock_guard<std::mutex> hold(jobLock_);
+    if (job_)
+        job_->cancel();
+}
+
+VerifiedRipResult VerifiedRip::run()
+{
+    VerifiedRipResult result;
+    result.mode = request_.mode;
+    result.offset = request_.offset;
+    const DriveLetter letter = request_.rip.drive;
+
+    DriveHandle drive(OpenDrive(letter));
+    TocHandle toc(drive ? ReadDiscToc(drive.get()) : nullptr);
+    std::optional<DiscLayout> layout = toc ? layoutOf(*toc) : std::nullopt;
+    if (!layout) {
+        result.error = drive ? "no readable disc in the drive" : "no such drive";
+        return result;
+    }
+    Run run { *this, *layout, {}, {} };
+    for (size_t i = 0; i < run.disc.tracks.size(); ++i)
+        run.index[run.disc.tracks[i].number] = i;
+    for (const auto& t : request_.rip.tracks) {
+        const auto it = run.index.find(t.track);
+        if (it == run.index.end() || !run.disc.tracks[it->second].audio) {
+            result.error = "track " + std::to_string(t.track) + " is not an audio track of this disc";
+            return result;
+        }
+    }
+    result.ids = accurateRipId(run.disc);
+    if (!run.disc.tracks.empty() && run.disc.tracks.front().audio)
+        result.hiddenTrackSectors = run.disc.tracks.front().start;
+
+    // The lookup runs while the first pass reads.
+    std::future<ArLookup> lookup;
+    result.lookupAsked = !request_.accurateRipUrl.empty();
+    if (result.lookupAsked)
+        lookup = std::async(std::launch::async, [url = request_.accurateRipUrl, ids = *result.ids, this] {
+            return lookupAccurateRip(url, ids, &cancelled_);
+        });
+    auto lookupResult = [&]() -> const ArLookup& {
+        if (lookup.valid())
+            result.lookup = lookup.get();
+        return result.lookup;
+    };
+
+    DriveSectorReader plain(*drive);
+    std::unique_ptr<SectorReader> paranoia;
+    if (request_.mode != ReadMode::Burst) {
+        std::string why;
+        paranoia = openParanoiaReader(letter, why);
+        result.reader = paranoia ? paranoia->describe() + ", then a second pass compared"
+                                 : "two passes compared, disagreeing sectors re-read";
+    }
+    const uint32_t discEnd = run.disc.leadout;
+    ShiftedReader burstReader(plain, discEnd, request_.offset);
+    ShiftedReader secureReader(
+        paranoia ? *paranoia : static_cast<SectorReader&>(plain), discEnd, request_.offset);
+    ChecksumObserver observer(run.disc);
+
+    std::map<uint32_t, TrackOutcome> outcomes;
+    auto keep = [&](const DiscRipResult& r) {
+        for (const auto& o : r.tracks)
+            if (o.status != TrackStatus::Pending)
+                outcomes[o.track] = o;
+        result.albumGain = r.albumGain;
+    };
+
+    const bool secureFirst = request_.mode == ReadMode::Secure;
+    DiscRipResult first = run.pass(request_.rip.tracks, secureFirst, request_.rip.overwrite,
+        secureFirst ? secureReader : burstReader, observer);
+    keep(first);
+    result.status = first.status;
+    result.error = first.error;
+
+    auto audioPosition = [&](uint32_t track) {
+        const auto audio = audioTrackIndexes(run.disc);
+        for (size_t k = 0; k < audio.size(); ++k)
+            if (run.disc.tracks[audio[k]].number == track)
+                return k;
+        return audio.size();
+    };
+    auto verdict = [&](uint32_t track) {
+        const ArLookup& l = lookupResult();
+        const auto sums = observer.sums(track);
+        if (!sums || !result.lookupAsked || l.status == ArLookup::Status::Failed)
+            return ArTrackResult {};
+        if (l.status == ArLookup::Status::NotInDatabase) {
+            ArTrackResult r;
+            r.verdict = ArVerdict::NotInDatabase;
+            return r;
+        }
+        return compareTrack(l.chunks, audioPosition(track), sums->arV1(), sums->arV2());
+    };
+
+    std::map<uint32_t, TrackVerification> firstReads;
+    if (request_.mode == ReadMode::Verify && first.status == RunStatus::Done) {
+        std::vector<RipTrack> again;
+        for (const auto& t : request_.rip.tracks) {
+            const ArTrackResult ar = verdict(t.track);
+            const auto sums = observer.sums(t.track);
+            if (ar.verdict == ArVerdict::Accurate && run.reports[t.track].unreadable.empty())
+                continue;
+            TrackVerification before;
+            before.firstRead = run.reports[t.track];
+            before.firstCopyCrc = sums ? sums->copyCrc() : 0;
+            before.firstAr = ar;
+            firstReads[t.track] = before;
+            again.push_back(t);
+        }
+        if (!again.empty()) {
+            // Our own files of the first pass are replaced.
+            DiscRipResult second = run.pass(again, true, true, secureReader, observer);
+            keep(second);
+            result.status = second.status;
+            result.error = second.error;
+        }
+    }
+    if (request_.mode == ReadMode::Burst)
+        result.reader.clear();
+
+    for (const auto& t : request_.rip.tracks) {
+        TrackVerification v;
+        if (auto f = firstReads.find(t.track); f != firstReads.end())
+            v = f->second;
+        v.track = t.track;
+        v.path = t.path;
+        if (auto o = outcomes.find(t.track); o != outcomes.end()) {
+            v.status = o->second.status;
+            v.error = o->second.error;
+        }
+        v.read = run.reports[t.track];
+        if (const auto sums = observer.sums(t.track)) {
+            v.copyCrc = sums->copyCrc();
+            v.arV1 = sums->arV1();
+            v.arV2 = sums->arV2();
+            v.frame450 = sums->frame450();
+            v.ar = verdict(t.track);
+        }
+        result.tracks.push_back(std::move(v));
+    }
+    lookupResult();
+
+    // The log and cue sheet, also after a failure (they say what happened).
+    const bool overwrite = request_.rip.overwrite;
+    if (!request_.logPath.empty()) {
+        report::LogContext context { letter, drivePath(letter), utcNow() };
+        std::string error;
+        if (report::writeTextFile(request_.logPath, report::ripLogText(result, context), overwrite, error))
+            result.logPath = request_.logPath;
+        else
+            result.reportError = "log not written: " + error;
+    }
+    if (!request_.cuePath.empty() && result.status == RunStatus::Done) {
+        std::vector<report::CueTrack> cue;
+        for (const auto& t : request_.rip.tracks)
+            cue.push_back({ t.track, t.path, run.disc.tracks[run.index[t.track]].start });
+        std::sort(cue.begin(), cue.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
+        std::string error;
+        const std::string text = report::cueSheetText(
+            cue, run.disc, report::readDiscFacts(letter), request_.metadata, result.ids->freedb);
+        if (report::writeTextFile(request_.cuePath, text, overwrite, error))
+            result.cuePath = request_.cuePath;
+        else
+            result.reportError
+                += (result.reportError.empty() ? "" : "; ") + ("cue sheet not written: " + error);
+    }
+    return result;
+}
+
+} // namespace vlr::verify

@@ -1,0 +1,245 @@
+// Whole verified rips of generated discs against an AccurateRip server of our own on 127.0.0.1:
+// accurate, not accurate (a bad sector, a wrong database entry), flaky sectors repaired by the secure
+// re-read, drives with read offsets, and what the log, cue sheet and exit status say.
+#include "loopback_server.h"
+#include "verify/verified_rip.h"
+#include "verify_disc.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace vlr::verify;
+using discgen::Kind;
+using testsupport::ScopedEnv;
+using testsupport::ScopedTempDir;
+
+std::string le32(uint32_t v)
+{
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        s[i] = static_cast<char>(v >> (8 * i));
+    return s;
+}
+
+std::string readText(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class VerifiedRips : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        image = discgen::writeImage(dir.path().string(), "disc",
+            { { Kind::Audio, 60 }, { Kind::Audio, 50, 0 }, { Kind::Audio, 40, 10 } });
+        truth = verifytest::discPcm(image);
+        DiscLayout disc;
+        for (size_t i = 0; i < image.trackStart.size(); ++i)
+            disc.tracks.push_back({ static_cast<uint32_t>(i + 1), image.trackStart[i], true });
+        disc.leadout = image.leadout;
+        id = accurateRipId(disc);
+        // The true checksums of each track: chunk 1 holds v1 sums, chunk 2 v2 sums (as the database does).
+        for (size_t i = 0; i < disc.tracks.size(); ++i) {
+            const uint32_t sectors = trackSectors(disc, i);
+            TrackChecksums sums(i == 0, i + 1 == disc.tracks.size(), uint64_t { sectors } * 588);
+            const auto pcm = verifytest::slice(truth, disc.tracks[i].start, sectors);
+            sums.feed(pcm.data(), pcm.size());
+            v1.push_back(sums.arV1());
+            v2.push_back(sums.arV2());
+        }
+        server = std::make_unique<lookuptest::LoopbackServer>(
+            lookuptest::httpHandler([this](const std::string& t) {
+                ++lookups;
+                if (t != "/accuraterip/" + id.path() || notInDatabase)
+                    return lookuptest::HttpAnswer { 404, "" };
+                return lookuptest::HttpAnswer { 200, reply() };
+            }));
+        url = std::make_unique<ScopedEnv>(
+            "VELLORA_ACCURATERIP_URL", "http://127.0.0.1:" + std::to_string(server->port()));
+    }
+
+    std::string reply() const
+    {
+        std::string body;
+        for (const auto* sums : { &v1, &v2 }) {
+            body += static_cast<char>(sums->size()) + le32(id.id1) + le32(id.id2) + le32(id.freedb);
+            for (size_t i = 0; i < sums->size(); ++i)
+                body += std::string(1, sums == &v1 ? 12 : 30) + le32((*sums)[i] ^ (i == wrongTrack ? 1 : 0))
+                    + le32(0);
+        }
+        return body;
+    }
+
+    VerifiedRipResult rip(ReadMode mode, const std::string& seams = "", int32_t offset = 0)
+    {
+        drives.reset();
+        drives = std::make_unique<ScopedEnv>("VELLORA_DRIVES", "D=" + image.cue + seams);
+        VerifiedRipRequest request;
+        request.rip.drive = 'D';
+        for (uint32_t t = 1; t <= 3; ++t)
+            request.rip.tracks.push_back({ t, out.path() / ("track" + std::to_string(t) + ".wav") });
+        request.rip.jobs = 2;
+        request.rip.overwrite = true;
+        request.mode = mode;
+        request.offset = offset;
+        request.accurateRipUrl = currentVerifySettings().accurateRipUrl;
+        request.logPath = out.path() / "rip.log";
+        request.cuePath = out.path() / "rip.cue";
+        request.metadata.album = "Tide \"Lines\"";
+        request.metadata.albumArtist = "The Testers";
+        return VerifiedRip(std::move(request)).run();
+    }
+
+    // The PCM of a ripped WAV file (after its 44-byte header).
+    std::vector<uint8_t> pcmOf(uint32_t track)
+    {
+        auto bytes
+            = testsupport::readFile((out.path() / ("track" + std::to_string(track) + ".wav")).string());
+        return { bytes.begin() + std::min<size_t>(44, bytes.size()), bytes.end() };
+    }
+
+    ScopedTempDir dir, out;
+    discgen::Image image;
+    std::vector<uint8_t> truth;
+    AccurateRipId id;
+    std::vector<uint32_t> v1, v2;
+    size_t wrongTrack = 99;
+    bool notInDatabase = false;
+    std::atomic<int> lookups { 0 };
+    std::unique_ptr<lookuptest::LoopbackServer> server;
+    std::unique_ptr<ScopedEnv> url, drives;
+};
+
+TEST_F(VerifiedRips, CleanDiscIsAccurateInEveryMode)
+{
+    for (ReadMode mode : { ReadMode::Burst, ReadMode::Verify, ReadMode::Secure }) {
+        SCOPED_TRACE(modeName(mode));
+        const VerifiedRipResult r = rip(mode);
+        ASSERT_EQ(r.status, vlr::RunStatus::Done) << r.error;
+        EXPECT_EQ(r.exitStatus(), 0);
+        ASSERT_EQ(r.tracks.size(), 3u);
+        for (const auto& t : r.tracks) {
+            EXPECT_EQ(t.ar.verdict, ArVerdict::Accurate) << "track " << t.track;
+            EXPECT_EQ(t.ar.confidence, 12u);
+            EXPECT_FALSE(t.firstRead) << "nothing to read again";
+            EXPECT_EQ(t.read.secure, mode == ReadMode::Secure);
+        }
+        EXPECT_TRUE(pcmOf(2) == verifytest::slice(truth, image.trackStart[1], 50));
+        const std::string log = readText(r.logPath);
+        EXPECT_NE(log.find("Read mode:      " + std::string(modeName(mode))), std::string::npos);
+        EXPECT_NE(log.find(id.name()), std::string::npos);
+        EXPECT_NE(log.find("accurate (confidence 12 of 30)"), std::string::npos) << log;
+        EXPECT_NE(
+            log.find("Summary: all 3 tracks accurate; 0 unreadable, 0 unstable sectors"), std::string::npos)
+            << log;
+        if (mode == ReadMode::Secure)
+            EXPECT_NE(log.find("Test CRC"), std::string::npos);
+    }
+    // The cue sheet: one file per track, track 3's pregap at the end of track 2's file.
+    const std::string cue = readText(out.path() / "rip.cue");
+    EXPECT_NE(cue.find("REM DISCID " +
+                  [&] {
+                      char t[9];
+                      std::snprintf(t, sizeof t, "%08X", id.freedb);
+                      return std::string(t);
+                  }()),
+        std::string::npos);
+    EXPECT_NE(cue.find("TITLE \"Tide 'Lines'\"\n"), std::string::npos) << cue;
+    EXPECT_NE(cue.find("PERFORMER \"The Testers\"\n"), std::string::npos);
+    EXPECT_NE(
+        cue.find(
+            "  TRACK 03 AUDIO\n    INDEX 00 00:00:40\nFILE \"track3.wav\" WAVE\n    INDEX 01 00:00:00\n"),
+        std::string::npos)
+        << cue;
+}
+
+TEST_F(VerifiedRips, BadSectorOrWrongEntryIsNotAccurate)
+{
+    // A bad sector in track 2 (burst): not accurate, its address in the log, exit status 3.
+    VerifiedRipResult r = rip(ReadMode::Burst, "?bad=" + std::to_string(image.trackStart[1] + 20));
+    ASSERT_EQ(r.status, vlr::RunStatus::Done) << r.error;
+    EXPECT_EQ(r.tracks[0].ar.verdict, ArVerdict::Accurate);
+    EXPECT_EQ(r.tracks[1].ar.verdict, ArVerdict::NotAccurate);
+    EXPECT_EQ(r.tracks[1].read.unreadable, (std::vector<uint32_t> { image.trackStart[1] + 20 }));
+    EXPECT_EQ(r.exitStatus(), 3);
+    std::string log = readText(r.logPath);
+    EXPECT_NE(log.find("not accurate (best confidence 30)"), std::string::npos) << log;
+    EXPECT_NE(
+        log.find("Unreadable    1 sector: " + std::to_string(image.trackStart[1] + 20)), std::string::npos)
+        << log;
+
+    // A wrong database entry for track 3: not accurate even after the secure re-read; exit status 4.
+    wrongTrack = 2;
+    r = rip(ReadMode::Verify);
+    EXPECT_EQ(r.tracks[2].ar.verdict, ArVerdict::NotAccurate);
+    EXPECT_TRUE(r.tracks[2].firstRead) << "verify mode read it again";
+    EXPECT_TRUE(r.tracks[2].read.secure);
+    EXPECT_FALSE(r.tracks[0].firstRead);
+    EXPECT_EQ(r.exitStatus(), 4);
+    EXPECT_NE(readText(r.logPath).find("1 NOT accurate"), std::string::npos);
+}
+
+TEST_F(VerifiedRips, FlakySectorsRepairedInVerifyAndSecureModes)
+{
+    const uint32_t flaky = image.trackStart[1] + 10;
+    const std::string seams = "?flaky=" + std::to_string(flaky) + "-" + std::to_string(flaky + 1);
+    for (ReadMode mode : { ReadMode::Verify, ReadMode::Secure }) {
+        SCOPED_TRACE(modeName(mode));
+        const VerifiedRipResult r = rip(mode, seams);
+        ASSERT_EQ(r.status, vlr::RunStatus::Done) << r.error;
+        EXPECT_EQ(r.exitStatus(), 0);
+        const auto& t2 = r.tracks[1];
+        EXPECT_EQ(t2.ar.verdict, ArVerdict::Accurate);
+        EXPECT_EQ(t2.read.repaired, (std::vector<uint32_t> { flaky, flaky + 1 }));
+        EXPECT_TRUE(pcmOf(2) == verifytest::slice(truth, image.trackStart[1], 50));
+        if (mode == ReadMode::Verify) {
+            ASSERT_TRUE(t2.firstAr);
+            EXPECT_EQ(t2.firstAr->verdict, ArVerdict::NotAccurate)
+                << "the burst read the flaky sectors wrong";
+            EXPECT_FALSE(r.tracks[0].firstRead);
+        }
+        const std::string log = readText(r.logPath);
+        EXPECT_NE(
+            log.find("Repaired      2 sectors: " + std::to_string(flaky) + "-" + std::to_string(flaky + 1)),
+            std::string::npos)
+            << log;
+        if (mode == ReadMode::Verify)
+            EXPECT_NE(log.find("First read    burst"), std::string::npos) << log;
+    }
+}
+
+TEST_F(VerifiedRips, ShiftedDrivesVerifyAfterCorrection)
+{
+    for (int32_t offset : { 6, -30 }) {
+        SCOPED_TRACE(offset);
+        verifytest::shiftImage(image, offset);
+        VerifiedRipResult r = rip(ReadMode::Burst, "", offset);
+        for (const auto& t : r.tracks)
+            EXPECT_EQ(t.ar.verdict, ArVerdict::Accurate) << "track " << t.track;
+        EXPECT_NE(readText(r.logPath).find(
+                      "Read offset:    " + std::string(offset > 0 ? "+" : "") + std::to_string(offset)),
+            std::string::npos);
+        r = rip(ReadMode::Burst, "", 0);
+        EXPECT_EQ(r.tracks[1].ar.verdict, ArVerdict::NotAccurate) << "uncorrected";
+    }
+}
+
+TEST_F(VerifiedRips, NotInDatabaseIsNoError)
+{
+    notInDatabase = true;
+    const VerifiedRipResult r = rip(ReadMode::Burst);
+    EXPECT_EQ(r.lookup.status, ArLookup::Status::NotInDatabase);
+    for (const auto& t : r.tracks)
+        EXPECT_EQ(t.ar.verdict, ArVerdict::NotInDatabase);
+    EXPECT_EQ(r.exitStatus(), 0);
+    EXPECT_NE(readText(r.logPath).find("disc not in database"), std::string::npos);
+}
+
+} // namespace
