@@ -2,6 +2,7 @@
 // accurate, not accurate (a bad sector, a wrong database entry), flaky sectors repaired by the secure
 // re-read, drives with read offsets, and what the log, cue sheet and exit status say.
 #include "loopback_server.h"
+#include "verify/track_checksums.h"
 #include "verify/verified_rip.h"
 #include "verify_disc.h"
 
@@ -97,6 +98,12 @@ protected:
         return VerifiedRip(std::move(request)).run();
     }
 
+    // Track 2 as ripped: up to track 3's INDEX 01, its pregap included.
+    std::vector<uint8_t> track2() const
+    {
+        return verifytest::slice(truth, image.trackStart[1], image.trackStart[2] - image.trackStart[1]);
+    }
+
     // The PCM of a ripped WAV file (after its 44-byte header).
     std::vector<uint8_t> pcmOf(uint32_t track)
     {
@@ -127,20 +134,21 @@ TEST_F(VerifiedRips, CleanDiscIsAccurateInEveryMode)
         ASSERT_EQ(r.tracks.size(), 3u);
         for (const auto& t : r.tracks) {
             EXPECT_EQ(t.ar.verdict, ArVerdict::Accurate) << "track " << t.track;
-            EXPECT_EQ(t.ar.confidence, 12u);
+            EXPECT_EQ(t.ar.confidence, 30u) << "the best matching entry (v2 here)";
             EXPECT_FALSE(t.firstRead) << "nothing to read again";
             EXPECT_EQ(t.read.secure, mode == ReadMode::Secure);
         }
-        EXPECT_TRUE(pcmOf(2) == verifytest::slice(truth, image.trackStart[1], 50));
+        EXPECT_TRUE(pcmOf(2) == track2());
         const std::string log = readText(r.logPath);
         EXPECT_NE(log.find("Read mode:      " + std::string(modeName(mode))), std::string::npos);
         EXPECT_NE(log.find(id.name()), std::string::npos);
-        EXPECT_NE(log.find("accurate (confidence 12 of 30)"), std::string::npos) << log;
+        EXPECT_NE(log.find("accurate (confidence 30 of 30)"), std::string::npos) << log;
         EXPECT_NE(
             log.find("Summary: all 3 tracks accurate; 0 unreadable, 0 unstable sectors"), std::string::npos)
             << log;
-        if (mode == ReadMode::Secure)
+        if (mode == ReadMode::Secure) {
             EXPECT_NE(log.find("Test CRC"), std::string::npos);
+        }
     }
     // The cue sheet: one file per track, track 3's pregap at the end of track 2's file.
     const std::string cue = readText(out.path() / "rip.cue");
@@ -155,7 +163,7 @@ TEST_F(VerifiedRips, CleanDiscIsAccurateInEveryMode)
     EXPECT_NE(cue.find("PERFORMER \"The Testers\"\n"), std::string::npos);
     EXPECT_NE(
         cue.find(
-            "  TRACK 03 AUDIO\n    INDEX 00 00:00:40\nFILE \"track3.wav\" WAVE\n    INDEX 01 00:00:00\n"),
+            "  TRACK 03 AUDIO\n    INDEX 00 00:00:50\nFILE \"track3.wav\" WAVE\n    INDEX 01 00:00:00\n"),
         std::string::npos)
         << cue;
 }
@@ -198,7 +206,7 @@ TEST_F(VerifiedRips, FlakySectorsRepairedInVerifyAndSecureModes)
         const auto& t2 = r.tracks[1];
         EXPECT_EQ(t2.ar.verdict, ArVerdict::Accurate);
         EXPECT_EQ(t2.read.repaired, (std::vector<uint32_t> { flaky, flaky + 1 }));
-        EXPECT_TRUE(pcmOf(2) == verifytest::slice(truth, image.trackStart[1], 50));
+        EXPECT_TRUE(pcmOf(2) == track2());
         if (mode == ReadMode::Verify) {
             ASSERT_TRUE(t2.firstAr);
             EXPECT_EQ(t2.firstAr->verdict, ArVerdict::NotAccurate)
@@ -210,8 +218,9 @@ TEST_F(VerifiedRips, FlakySectorsRepairedInVerifyAndSecureModes)
             log.find("Repaired      2 sectors: " + std::to_string(flaky) + "-" + std::to_string(flaky + 1)),
             std::string::npos)
             << log;
-        if (mode == ReadMode::Verify)
+        if (mode == ReadMode::Verify) {
             EXPECT_NE(log.find("First read    burst"), std::string::npos) << log;
+        }
     }
 }
 
