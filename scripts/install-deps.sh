@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git clang-format
+  clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev
   libcdio-dev libcdio-utils libcdio-paranoia-dev
   libmp3lame-dev lame
