@@ -134,6 +134,42 @@ VLR_API int32_t VLRCALL VLRDLL_MP3_to_WAV(const char* source, const char* destin
 VLR_API VLR_THREAD VLRCALL VLRDLL_CheckFreeCDDB(DriveLetter drive, DiscTitlesCallback callback);
 VLR_API VLR_THREAD VLRCALL VLRDLL_CheckNewVersion(void);
 
+/* Tags of complete MP3, WAV and FLAC files (ID3v2 for MP3, RIFF INFO and an id3 chunk for WAV, Vorbis
+ * comments for FLAC). Tagging is a step of its own after a rip or conversion; texts are UTF-8. */
+typedef struct VLR_TAGS VLR_TAGS;
+enum {
+    VLR_TAG_ID3V24 = 1,  /* ID3v2.4 instead of ID3v2.3 */
+    VLR_TAG_ID3V1 = 2,   /* an ID3v1 tag at the end of an MP3 as well */
+    VLR_TAG_NO_COVER = 4 /* leave the front cover out */
+};
+/* A new empty set, owned by the caller: free it with VLRDLL_Tags_Free. Null on failure. */
+VLR_API VLR_TAGS* VLRCALL VLRDLL_Tags_Create(void);
+VLR_API void VLRCALL VLRDLL_Tags_Free(VLR_TAGS* tags);
+/* Fields: title artist album albumartist year genre isrc catalog track tracktotal disc disctotal
+ * musicbrainz_albumid musicbrainz_releasegroupid musicbrainz_recordingid musicbrainz_trackid
+ * musicbrainz_albumartistid musicbrainz_discid freedb_id replaygain_track_gain replaygain_track_peak
+ * replaygain_album_gain replaygain_album_peak. Null or "" clears the field. 0 for an unknown field or a
+ * number that does not read. */
+VLR_API int32_t VLRCALL VLRDLL_Tags_Set(VLR_TAGS* tags, const char* field, const char* value);
+/* The field's text ("" when unset), owned by the set and valid until the next call on it; null for an
+ * unknown field. */
+VLR_API const char* VLRCALL VLRDLL_Tags_Get(VLR_TAGS* tags, const char* field);
+/* Copies a JPEG or PNG front cover into the set (size 0 removes it); 0 when the bytes are neither or
+ * larger than 16 MiB. */
+VLR_API int32_t VLRCALL VLRDLL_Tags_SetCover(VLR_TAGS* tags, const uint8_t* bytes, uint32_t size);
+/* The cover's bytes, owned by the set, and their count in *size; null when there is none. */
+VLR_API const uint8_t* VLRCALL VLRDLL_Tags_GetCover(VLR_TAGS* tags, uint32_t* size);
+/* A new set (free with VLRDLL_Tags_Free) holding the file's tags; null, with the reason on stderr, when the
+ * file cannot be read. */
+VLR_API VLR_TAGS* VLRCALL VLRDLL_Tags_Read(const char* path);
+/* Replaces the tags of the complete file at path by the set (the kind follows the extension: .mp3, .wav,
+ * .flac); the audio data stays as it is. Symbolic links and non-regular files are refused. 1 done, 0 failed
+ * (reason on stderr). */
+VLR_API int32_t VLRCALL VLRDLL_Tags_Write(const char* path, const VLR_TAGS* tags, uint32_t flags);
+/* Carries the source file's tags over to the destination, e.g. after a conversion; a source without tags
+ * leaves the destination untouched. 1 done, 0 failed (reason on stderr). */
+VLR_API int32_t VLRCALL VLRDLL_Tags_Copy(const char* source, const char* destination, uint32_t flags);
+
 #ifdef __cplusplus
 } /* extern "C" */
 

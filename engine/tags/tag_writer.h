@@ -18,4 +18,9 @@ bool writeTags(
 // Reads what the file holds into `tags` (fields it lacks stay empty). A file without tags is no error.
 bool readTags(const std::filesystem::path& file, TagSet& tags, std::string& error);
 
+// Carries the tags of `source` over to `destination`, as after a conversion between formats. When the source
+// holds none, the destination is left untouched.
+bool copyTags(const std::filesystem::path& source, const std::filesystem::path& destination,
+    const TagOptions& options, std::string& error);
+
 } // namespace vlr

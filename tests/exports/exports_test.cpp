@@ -38,6 +38,15 @@ const char* const kExports[] = {
     "VLRDLL_CheckNewVersion",
     "TRACKPLAY_CreateInstance",
     "TRACKPLAY_DeleteInstance",
+    "VLRDLL_Tags_Create",
+    "VLRDLL_Tags_Free",
+    "VLRDLL_Tags_Set",
+    "VLRDLL_Tags_Get",
+    "VLRDLL_Tags_SetCover",
+    "VLRDLL_Tags_GetCover",
+    "VLRDLL_Tags_Read",
+    "VLRDLL_Tags_Write",
+    "VLRDLL_Tags_Copy",
 };
 
 std::string library(const char* name)

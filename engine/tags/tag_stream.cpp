@@ -1,0 +1,44 @@
+#include "tags/tag_stream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <tfilestream.h>
+#include <unistd.h>
+
+namespace vlr {
+
+std::unique_ptr<TagLib::FileStream> openTagStream(
+    const std::filesystem::path& file, bool forUpdate, std::string& error)
+{
+    const std::string name = file.string();
+    // O_NOFOLLOW refuses a link at the last component; O_NONBLOCK keeps a FIFO from blocking the open.
+    const int fd
+        = ::open(name.c_str(), (forUpdate ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        error = name
+            + (e == ELOOP ? ": is a symbolic link; tags are not written through links"
+                          : std::string(": ") + std::strerror(e));
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = name + ": not a regular file";
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The stream takes the descriptor over (fdopen) and closes it when destroyed.
+    auto stream = std::make_unique<TagLib::FileStream>(fd, !forUpdate);
+    if (!stream->isOpen())
+        ::close(fd); // fdopen failed: the descriptor is still ours
+    if (!stream->isOpen() || (forUpdate && stream->readOnly())) {
+        error = name + ": cannot be opened for " + (forUpdate ? "writing" : "reading");
+        return nullptr;
+    }
+    return stream;
+}
+
+} // namespace vlr

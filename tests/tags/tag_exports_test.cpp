@@ -1,0 +1,120 @@
+// The tag exports through the C interface, and tags carried over by vellora-cli convert.
+#include "tag_fixtures.h"
+#include "test_support.h"
+#include "vlr_dll.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using testsupport::ScopedTempDir;
+using namespace tags_test;
+
+struct TagsDeleter {
+    void operator()(VLR_TAGS* t) const { VLRDLL_Tags_Free(t); }
+};
+using Tags = std::unique_ptr<VLR_TAGS, TagsDeleter>;
+
+std::string get(VLR_TAGS* tags, const char* field)
+{
+    const char* value = VLRDLL_Tags_Get(tags, field);
+    return value ? value : "(null)";
+}
+
+TEST(TagExports, FieldsByNameReadBackAsSet)
+{
+    Tags tags(VLRDLL_Tags_Create());
+    ASSERT_TRUE(tags);
+    struct Case {
+        const char* field;
+        const char* value;
+        const char* readBack;
+    } const cases[] = {
+        { "title", "Ça plane", "Ça plane" },
+        { "artist", "A", "A" },
+        { "album", "B", "B" },
+        { "albumartist", "C", "C" },
+        { "year", "1997", "1997" },
+        { "genre", "Pop", "Pop" },
+        { "isrc", "GBAYE9700123", "GBAYE9700123" },
+        { "catalog", "0724384960650", "0724384960650" },
+        { "track", "3", "3" },
+        { "tracktotal", "12", "12" },
+        { "disc", "1", "1" },
+        { "disctotal", "2", "2" },
+        { "musicbrainz_albumid", "x-1", "x-1" },
+        { "musicbrainz_releasegroupid", "x-2", "x-2" },
+        { "musicbrainz_recordingid", "x-3", "x-3" },
+        { "musicbrainz_trackid", "x-4", "x-4" },
+        { "musicbrainz_albumartistid", "x-5", "x-5" },
+        { "musicbrainz_discid", "x-6", "x-6" },
+        { "freedb_id", "0f001d03", "0f001d03" },
+        { "replaygain_track_gain", "-6.5", "-6.50 dB" },
+        { "replaygain_track_peak", "0.5", "0.500000" },
+        { "replaygain_album_gain", "+1.25 dB", "1.25 dB" },
+        { "replaygain_album_peak", "1", "1.000000" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        if (!std::strstr(c.field, "_peak")) { // a peak is there, as 0, once its gain is
+            EXPECT_EQ("", get(tags.get(), c.field)) << "empty before it is set";
+        }
+        EXPECT_EQ(1, VLRDLL_Tags_Set(tags.get(), c.field, c.value));
+        EXPECT_EQ(c.readBack, get(tags.get(), c.field));
+    }
+    EXPECT_EQ(1, VLRDLL_Tags_Set(tags.get(), "title", nullptr));
+    EXPECT_EQ("", get(tags.get(), "title")) << "null clears";
+    EXPECT_EQ(0, VLRDLL_Tags_Set(tags.get(), "composer", "x"));
+    EXPECT_EQ(nullptr, VLRDLL_Tags_Get(tags.get(), "composer"));
+    EXPECT_EQ(0, VLRDLL_Tags_Set(tags.get(), "track", "three"));
+    EXPECT_EQ("3", get(tags.get(), "track")) << "a refused number leaves the field as it was";
+    EXPECT_EQ(0, VLRDLL_Tags_Set(nullptr, "title", "x"));
+    EXPECT_EQ(nullptr, VLRDLL_Tags_Get(nullptr, "title"));
+}
+
+TEST(TagExports, CoverOnlyWhenItIsAnImage)
+{
+    Tags tags(VLRDLL_Tags_Create());
+    const std::vector<uint8_t> png = tinyPng();
+    const uint8_t text[] = "not an image at all";
+    EXPECT_EQ(0, VLRDLL_Tags_SetCover(tags.get(), text, sizeof text));
+    uint32_t size = 99;
+    EXPECT_EQ(nullptr, VLRDLL_Tags_GetCover(tags.get(), &size));
+    EXPECT_EQ(0u, size);
+    ASSERT_EQ(1, VLRDLL_Tags_SetCover(tags.get(), png.data(), static_cast<uint32_t>(png.size())));
+    const uint8_t* bytes = VLRDLL_Tags_GetCover(tags.get(), &size);
+    ASSERT_NE(nullptr, bytes);
+    EXPECT_EQ(png, std::vector<uint8_t>(bytes, bytes + size));
+    EXPECT_EQ(1, VLRDLL_Tags_SetCover(tags.get(), nullptr, 0));
+    EXPECT_EQ(nullptr, VLRDLL_Tags_GetCover(tags.get(), &size));
+}
+
+TEST(TagExports, WriteReadAndCopyFiles)
+{
+    ScopedTempDir dir;
+    const std::string mp3 = dir.file("a.mp3"), wav = dir.file("a.wav");
+    writeMp3(mp3);
+    writeWav(wav);
+    Tags tags(VLRDLL_Tags_Create());
+    VLRDLL_Tags_Set(tags.get(), "title", "Song");
+    VLRDLL_Tags_Set(tags.get(), "track", "4");
+    VLRDLL_Tags_Set(tags.get(), "tracktotal", "9");
+    ASSERT_EQ(1, VLRDLL_Tags_Write(mp3.c_str(), tags.get(), VLR_TAG_ID3V24));
+    EXPECT_EQ(4, testsupport::readFile(mp3)[3]) << "the flag asks for ID3v2.4";
+    ASSERT_EQ(1, VLRDLL_Tags_Copy(mp3.c_str(), wav.c_str(), 0));
+    Tags back(VLRDLL_Tags_Read(wav.c_str()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ("Song", get(back.get(), "title"));
+    EXPECT_EQ("9", get(back.get(), "tracktotal"));
+
+    EXPECT_EQ(nullptr, VLRDLL_Tags_Read(dir.file("missing.wav").c_str()));
+    EXPECT_EQ(0, VLRDLL_Tags_Write(dir.file("missing.wav").c_str(), tags.get(), 0));
+    EXPECT_EQ(0, VLRDLL_Tags_Copy(mp3.c_str(), dir.file("missing.wav").c_str(), 0));
+    EXPECT_EQ(0, VLRDLL_Tags_Write(nullptr, tags.get(), 0));
+    EXPECT_EQ(0, VLRDLL_Tags_Write(mp3.c_str(), nullptr, 0));
+}
+
+} // namespace
