@@ -14,7 +14,7 @@ packages=(
   libdiscid-dev nlohmann-json3-dev
   libpulse-dev pulseaudio pulseaudio-utils
   libudev-dev
-  libtag1-dev flac
+  libtag1-dev
   qt6-base-dev qt6-base-dev-tools
   xvfb xauth x11-utils imagemagick
   hyperfine
