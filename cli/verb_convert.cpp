@@ -101,7 +101,13 @@ int verbConvert(int argc, char** argv)
         const int32_t ok = request.toMp3
             ? VLRDLL_WAV_to_MP3(input.c_str(), path.c_str(), cli::engineProgress)
             : VLRDLL_MP3_to_WAV(input.c_str(), path.c_str(), cli::engineProgress);
-        if (ok) {
+        if (ok && !VLRDLL_Tags_Copy(input.c_str(), path.c_str(), 0)) {
+            // The audio is there, but a file without the source's tags is not what was asked for.
+            progress.finish("failed");
+            std::fprintf(stderr, "vellora-cli: %s: the tags of %s were not carried over\n", path.c_str(),
+                input.c_str());
+            ++failures;
+        } else if (ok) {
             progress.finish("done");
         } else if (cli::InterruptCatcher::requested()) {
             progress.finish("cancelled");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -115,6 +116,40 @@ TEST(TagExports, WriteReadAndCopyFiles)
     EXPECT_EQ(0, VLRDLL_Tags_Copy(mp3.c_str(), dir.file("missing.wav").c_str(), 0));
     EXPECT_EQ(0, VLRDLL_Tags_Write(nullptr, tags.get(), 0));
     EXPECT_EQ(0, VLRDLL_Tags_Write(mp3.c_str(), nullptr, 0));
+}
+
+// vellora-cli with its output in a file; returns the exit status.
+int cli(const ScopedTempDir& dir, const std::string& args)
+{
+    const std::string bin = std::string(std::getenv("VELLORA_TEST_BIN")) + "/vellora-cli";
+    return testsupport::run(bin + " " + args + " > '" + dir.file("cli.log") + "' 2>&1");
+}
+
+TEST(TagCli, ConvertCarriesTagsToMp3AndBack)
+{
+    ScopedTempDir dir;
+    const std::string wav = dir.file("song.wav"), out = dir.file("out"), back = dir.file("back");
+    writeWav(wav);
+    Tags tags(VLRDLL_Tags_Create());
+    VLRDLL_Tags_Set(tags.get(), "title", "Ça plane");
+    VLRDLL_Tags_Set(tags.get(), "album", "Album");
+    VLRDLL_Tags_Set(tags.get(), "track", "2");
+    ASSERT_EQ(1, VLRDLL_Tags_Write(wav.c_str(), tags.get(), 0));
+    const auto log = [&] {
+        const auto bytes = testsupport::readFile(dir.file("cli.log"));
+        return std::string(bytes.begin(), bytes.end());
+    };
+
+    ASSERT_EQ(0, cli(dir, "convert '" + wav + "' --to mp3 --out '" + out + "'")) << log();
+    ASSERT_EQ(0, cli(dir, "convert '" + out + "/song.mp3' --to wav --out '" + back + "'")) << log();
+    for (const std::string& file : { out + "/song.mp3", back + "/song.wav" }) {
+        SCOPED_TRACE(file);
+        Tags read(VLRDLL_Tags_Read(file.c_str()));
+        ASSERT_TRUE(read);
+        EXPECT_EQ("Ça plane", get(read.get(), "title"));
+        EXPECT_EQ("Album", get(read.get(), "album"));
+        EXPECT_EQ("2", get(read.get(), "track"));
+    }
 }
 
 } // namespace
