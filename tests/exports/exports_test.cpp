@@ -91,7 +91,9 @@ TEST(Exports, OuterLayersExportTheirInterfaces)
         std::set<std::string> symbols;
     };
     const Lib libs[] = {
-        { "Tavik_DLL", { "TVK_CreateInstance", "TVK_DeleteInstance", "TVK_DescribeDrive" } },
+        { "Tavik_DLL",
+            { "TVK_CreateInstance", "TVK_DeleteInstance", "TVK_DescribeDrive", "TVK_ReadDiscText", "TVK_GetDiscText",
+                "TVK_FreeDiscText" } },
         { "Morrel_DLL", { "Morrel_OnInit", "Morrel_WAV_to_MP3", "Morrel_MP3_to_WAV", "Morrel_OnExit" } },
         { "Quenby_DLL",
             { "CDDB_OnInit", "CDDB_OnExit", "GetCDDB_from_local", "GetCDDB_from_internet",

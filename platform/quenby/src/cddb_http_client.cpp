@@ -19,6 +19,8 @@ std::string plusJoined(std::string text)
     return text;
 }
 
+} // namespace
+
 std::optional<CddbReply> parseHttpAnswer(const HttpResult& answer)
 {
     if (answer.cut) {
@@ -60,8 +62,6 @@ std::optional<CddbReply> parseHttpAnswer(const HttpResult& answer)
     warn("CDDB answer ends without its closing \".\"");
     return std::nullopt;
 }
-
-} // namespace
 
 std::string cddbUrl(const std::string& host, int port, const Hello& hello, const std::string& command)
 {

@@ -2,12 +2,16 @@
 #pragma once
 
 #include "cddb_protocol.h"
+#include "http_fetch.h"
 #include "net_limits.h"
 
 namespace quenby {
 
 // The URL that carries one command ("cddb query ..."): its words joined with '+'.
 std::string cddbUrl(const std::string& host, int port, const Hello& hello, const std::string& command);
+
+// A cddb.cgi answer: the status line and, after a 210 or 211, the lines up to the closing ".".
+std::optional<CddbReply> parseHttpAnswer(const HttpResult& answer);
 
 std::optional<FoundEntry> lookupOverHttp(const std::string& host, int port, const Hello& hello,
     const DiscIdentity& disc, const NetLimits& limits = {});

@@ -112,6 +112,12 @@ XmcdEntry parseXmcd(std::string_view raw)
             }
         } else if (key == "DTITLE") {
             append(entry.discTitle, value, "DTITLE");
+        } else if (key == "DYEAR") {
+            append(entry.year, value, "DYEAR");
+        } else if (key == "DGENRE") {
+            append(entry.genre, value, "DGENRE");
+        } else if (key == "EXTD") {
+            append(entry.extended, value, "EXTD");
         } else if (key.starts_with("TTITLE")) {
             const int n = trackIndex(key.substr(6));
             if (n < 0) {

@@ -18,6 +18,9 @@ struct XmcdEntry {
     std::vector<std::string> discIds; // DISCID= values, lower case
     std::string discTitle; // DTITLE
     std::map<int, std::string> trackTitles; // TTITLEn by n, a value split over several lines joined
+    std::string year; // DYEAR
+    std::string genre; // DGENRE
+    std::string extended; // EXTD
 };
 
 // Takes LF or CRLF lines, UTF-8 or Latin-1 text. Never fails: what cannot be used is left out with a

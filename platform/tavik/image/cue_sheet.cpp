@@ -1,4 +1,5 @@
-// Cue sheets: FILE / TRACK / INDEX / PREGAP / POSTGAP; the rest is metadata we do not need.
+// Cue sheets: FILE / TRACK / INDEX / PREGAP / POSTGAP for the layout; TITLE / PERFORMER / SONGWRITER /
+// CATALOG / ISRC kept as the disc's text; the other metadata commands are skipped.
 #include "sheets.h"
 
 #include "image_limits.h"
@@ -39,6 +40,54 @@ const std::map<std::string, bool, std::less<>>& metadataCommands()
         { "FLAGS", true }, { "CDTEXTFILE", true }, { "ARRANGER", true }, { "COMPOSER", true },
         { "MESSAGE", true }, { "DISC_ID", true }, { "UPC_EAN", true }, { "GENRE", true } };
     return names;
+}
+
+// Sheets come as UTF-8 or, older ones, Latin-1; text leaves here as UTF-8 of bounded length.
+std::string sheetText(const std::string& raw)
+{
+    constexpr size_t kMaxText = 1024;
+    bool utf8 = true;
+    for (size_t i = 0; i < raw.size() && utf8;) {
+        const auto c = static_cast<unsigned char>(raw[i]);
+        size_t extra = 0;
+        if (c >= 0x80)
+            extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
+        if (c >= 0x80 && (extra == 0 || i + extra >= raw.size())) {
+            utf8 = false;
+            break;
+        }
+        for (size_t k = 1; k <= extra; ++k)
+            utf8 = utf8 && (static_cast<unsigned char>(raw[i + k]) & 0xC0) == 0x80;
+        i += extra + 1;
+    }
+    std::string out;
+    for (const char ch : raw) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (utf8 || c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    if (out.size() > kMaxText) {
+        size_t cut = kMaxText;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+            --cut;
+        out.resize(cut);
+    }
+    return out;
+}
+
+// CATALOG: 13 digits; ISRC: 12 letters and digits.
+bool isCode(const std::string& text, size_t length, bool digitsOnly)
+{
+    if (text.size() != length)
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (!digitsOnly && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))))
+            return false;
+    return true;
 }
 
 std::string upper(std::string s)
@@ -93,9 +142,35 @@ private:
             return indexCommand(w);
         if (name == "PREGAP" || name == "POSTGAP")
             return gapCommand(w, name == "PREGAP");
+        if (name == "TITLE" || name == "PERFORMER" || name == "SONGWRITER" || name == "CATALOG"
+            || name == "ISRC")
+            return textCommand(name, w);
         if (metadataCommands().count(name))
             return true;
         return fail("unknown command \"" + w[0].text.substr(0, 40) + "\"");
+    }
+
+    // Text is data only: a malformed text command is skipped, never a reason to refuse the disc.
+    bool textCommand(const std::string& name, const std::vector<Token>& w)
+    {
+        if (w.size() < 2)
+            return true;
+        std::string value = w[1].text;
+        for (size_t k = 2; k < w.size(); ++k)
+            value += " " + w[k].text; // unquoted words with blanks, as written
+        value = sheetText(value);
+        TextEntry& entry = tracks_.empty() ? plan_.text.disc : plan_.text.tracks[tracks_.back().number];
+        if (name == "TITLE")
+            entry.title = value;
+        else if (name == "PERFORMER")
+            entry.performer = value;
+        else if (name == "SONGWRITER")
+            entry.songwriter = value;
+        else if (name == "CATALOG" && tracks_.empty() && isCode(value, 13, true))
+            plan_.text.catalog = value;
+        else if (name == "ISRC" && !tracks_.empty() && isCode(value, 12, false))
+            entry.isrc = value;
+        return true;
     }
 
     bool fileCommand(const std::vector<Token>& w)

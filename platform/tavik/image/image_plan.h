@@ -37,6 +37,7 @@ struct ImagePlan {
     std::vector<BinFile> files;
     std::vector<Extent> extents;
     DiscLayout layout;
+    DiscText text; // the sheet's text commands
 
     // Opens a bin named by the sheet (relative to the sheet's folder) once, however often it is named.
     // Returns its index, or -1 with a reason in error.

@@ -35,6 +35,7 @@ public:
     }
 
     const DiscLayout& layout() const override { return plan_.layout; }
+    DiscText text() const override { return plan_.text; }
 
     bool readSectors(uint32_t lba, uint32_t count, uint8_t* out) override
     {

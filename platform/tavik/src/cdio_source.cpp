@@ -2,6 +2,7 @@
 #include "disc_source.h"
 
 #include <cdio/cdio.h>
+#include <cdio/cdtext.h>
 #include <cdio/track.h>
 
 #include <cstring>
@@ -48,6 +49,36 @@ public:
     }
 
     const DiscLayout& layout() const override { return layout_; }
+
+    // CD-Text from the lead-in (libcdio gives it as UTF-8), the catalogue number and ISRCs from the
+    // subchannel.
+    DiscText text() const override
+    {
+        DiscText text;
+        auto own = [](char* value) {
+            std::string out = value ? value : "";
+            cdio_free(value);
+            return out;
+        };
+        text.catalog = own(cdio_get_mcn(cdio_));
+        if (cdtext_t* cdtext = cdio_get_cdtext(cdio_)) {
+            auto field = [&](cdtext_field_t f, track_t t) {
+                const char* value = cdtext_get_const(cdtext, f, t);
+                return std::string(value ? value : "");
+            };
+            text.disc = { field(CDTEXT_FIELD_TITLE, 0), field(CDTEXT_FIELD_PERFORMER, 0),
+                field(CDTEXT_FIELD_SONGWRITER, 0), "" };
+            text.genre = field(CDTEXT_FIELD_GENRE, 0);
+            for (const TocTrack& t : layout_.tracks)
+                text.tracks[t.number]
+                    = { field(CDTEXT_FIELD_TITLE, t.number), field(CDTEXT_FIELD_PERFORMER, t.number),
+                          field(CDTEXT_FIELD_SONGWRITER, t.number), field(CDTEXT_FIELD_ISRC, t.number) };
+        }
+        for (const TocTrack& t : layout_.tracks)
+            if (!t.data && text.tracks[t.number].isrc.empty())
+                text.tracks[t.number].isrc = own(cdio_get_track_isrc(cdio_, t.number));
+        return text;
+    }
 
     bool readSectors(uint32_t lba, uint32_t count, uint8_t* out) override
     {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,9 +21,25 @@ struct DiscLayout {
     uint32_t leadout = 0; // first sector after the last track
 };
 
+// What a disc says about itself: CD-Text (or a cue sheet's text commands), the catalogue number and
+// the ISRCs. UTF-8; empty where the disc says nothing.
+struct TextEntry {
+    std::string title;
+    std::string performer;
+    std::string songwriter;
+    std::string isrc; // tracks only
+};
+struct DiscText {
+    TextEntry disc;
+    std::string catalog; // media catalogue number
+    std::string genre;
+    std::map<int, TextEntry> tracks; // by track number
+};
+
 class DiscSource {
 public:
     virtual ~DiscSource() = default;
+    virtual DiscText text() const { return {}; }
     virtual const DiscLayout& layout() const = 0;
     // Fills count x 2352 bytes; a sector that cannot be read is zeros and makes the result false.
     virtual bool readSectors(uint32_t lba, uint32_t count, uint8_t* out) = 0;

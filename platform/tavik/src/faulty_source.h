@@ -24,6 +24,7 @@ public:
         , flaky_(std::move(flaky))
     { }
     const DiscLayout& layout() const override { return inner_->layout(); }
+    DiscText text() const override { return inner_->text(); }
     bool readSectors(uint32_t lba, uint32_t count, uint8_t* out) override
     {
         bool ok = true;

@@ -1,0 +1,227 @@
+#include "meta/local_store_provider.h"
+
+#include "meta/musicbrainz_id.h"
+
+#include "common/output_file_open.h"
+#include "local_store.h"
+#include "xmcd.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace vlr::meta {
+
+namespace {
+
+constexpr const char* kCategories[] = { "blues", "classical", "country", "data", "folk", "jazz", "misc",
+    "newage", "reggae", "rock", "soundtrack" };
+// xmcd lines stay below 256 bytes; a longer value goes on several lines with the same key.
+constexpr size_t kValueBytesPerLine = 200;
+
+bool splitArtist(const std::string& text, std::string& artist, std::string& title)
+{
+    const size_t at = text.find(" / ");
+    if (at == std::string::npos)
+        return false;
+    artist = cleanText(text.substr(0, at));
+    title = cleanText(text.substr(at + 3));
+    return true;
+}
+
+bool isVarious(const std::string& artist)
+{
+    std::string lower = artist;
+    std::transform(
+        lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower == "various" || lower == "various artists";
+}
+
+int yearFrom(const std::string& text)
+{
+    if (text.size() != 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoi(text);
+}
+
+quenby::DiscIdentity identityOf(const DiscQuery& disc, const std::string& freedbId)
+{
+    quenby::DiscIdentity id;
+    id.id = static_cast<uint32_t>(std::stoul(freedbId, nullptr, 16));
+    for (const auto& t : disc.tracks)
+        id.offsets.push_back(t.offset);
+    id.leadout = disc.leadout;
+    return id;
+}
+
+std::string escaped(const std::string& value)
+{
+    std::string out;
+    for (const char c : value) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// KEY=value lines; a long value continued on further lines, never inside a character or an escape.
+void putValue(std::string& out, const std::string& key, const std::string& value)
+{
+    const std::string text = escaped(value);
+    size_t at = 0;
+    do {
+        size_t end = std::min(text.size(), at + kValueBytesPerLine);
+        while (end < text.size() && end > at && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        size_t slashes = 0;
+        for (size_t k = end; k > at && text[k - 1] == '\\'; --k)
+            ++slashes;
+        if (end < text.size() && slashes % 2)
+            --end;
+        out += key + "=" + text.substr(at, end - at) + "\n";
+        at = end;
+    } while (at < text.size());
+}
+
+bool writeAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+DiscMetadata metadataFromXmcd(const quenby::XmcdEntry& entry, const DiscQuery& disc)
+{
+    DiscMetadata d;
+    d.source = Source::LocalStore;
+    if (!splitArtist(entry.discTitle, d.albumArtist, d.album))
+        d.album = cleanText(entry.discTitle);
+    d.year = yearFrom(entry.year);
+    d.genre = cleanText(entry.genre);
+    d.comment = cleanText(entry.extended, 4096);
+    const std::vector<std::string> titles = quenby::titlesFor(entry, disc.tracks.size());
+    const bool everyOneSplit = std::all_of(titles.begin(), titles.end(),
+        [](const std::string& t) { return t.empty() || t.find(" / ") != std::string::npos; });
+    const bool anyTitle
+        = std::any_of(titles.begin(), titles.end(), [](const std::string& t) { return !t.empty(); });
+    const bool splitTracks = isVarious(d.albumArtist) || (anyTitle && everyOneSplit);
+    for (size_t i = 0; i < disc.tracks.size(); ++i) {
+        TrackMetadata t;
+        t.number = disc.tracks[i].number;
+        if (!splitTracks || !splitArtist(titles[i], t.artist, t.title))
+            t.title = cleanText(titles[i]);
+        d.tracks.push_back(std::move(t));
+    }
+    return d;
+}
+
+LookupResult LocalStoreProvider::lookup(const DiscQuery& disc, const std::atomic<bool>&)
+{
+    LookupResult result;
+    DiscIds ids;
+    std::string error;
+    if (!discIdsFor(disc, ids, error)) {
+        result.failed = true;
+        result.notice = "local store: " + error;
+        return result;
+    }
+    const auto found = quenby::findInStore(quenby::storeRoot(), identityOf(disc, ids.freedb));
+    if (!found)
+        return result;
+    DiscMetadata d = metadataFromXmcd(found->entry, disc);
+    d.cddbCategory = found->category;
+    d.freedbId = ids.freedb;
+    d.mbDiscId = ids.musicBrainz;
+    result.candidates.push_back(std::move(d));
+    return result;
+}
+
+std::string xmcdText(const DiscMetadata& meta, const DiscQuery& disc, const std::string& freedbId)
+{
+    std::string out = "# xmcd\n#\n# Track frame offsets:\n";
+    for (const auto& t : disc.tracks)
+        out += "#\t" + std::to_string(t.offset) + "\n";
+    out += "#\n# Disc length: " + std::to_string(disc.leadout / 75) + " seconds\n#\n# Revision: 0\n";
+    out += "# Submitted via: Vellora\n#\n";
+    out += "DISCID=" + freedbId + "\n";
+    putValue(out, "DTITLE", meta.albumArtist.empty() ? meta.album : meta.albumArtist + " / " + meta.album);
+    out += "DYEAR=" + (meta.year > 0 && meta.year < 10000 ? std::to_string(meta.year) : std::string()) + "\n";
+    putValue(out, "DGENRE", meta.genre);
+    for (size_t i = 0; i < disc.tracks.size(); ++i) {
+        const TrackMetadata* t = meta.track(disc.tracks[i].number);
+        std::string title = t ? t->title : std::string();
+        if (t && !t->artist.empty() && t->artist != meta.albumArtist)
+            title = t->artist + " / " + title;
+        putValue(out, "TTITLE" + std::to_string(i), title);
+    }
+    putValue(out, "EXTD", meta.comment);
+    for (size_t i = 0; i < disc.tracks.size(); ++i)
+        out += "EXTT" + std::to_string(i) + "=\n";
+    out += "PLAYORDER=\n";
+    return out;
+}
+
+bool saveToLocalStore(
+    const fs::path& store, const DiscMetadata& meta, const DiscQuery& disc, std::string& error)
+{
+    DiscIds ids;
+    if (!discIdsFor(disc, ids, error))
+        return false;
+    const bool known = std::find_if(std::begin(kCategories), std::end(kCategories), [&](const char* c) {
+        return meta.cddbCategory == c;
+    }) != std::end(kCategories);
+    const std::string category = known ? meta.cddbCategory : "misc";
+    const fs::path folder = store / category;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        error = "cannot create " + folder.string() + ": " + ec.message();
+        return false;
+    }
+    const fs::path target = folder / ids.freedb;
+    static std::atomic<unsigned> serial { 0 };
+    const fs::path temp
+        = folder / ("." + ids.freedb + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".new");
+    std::string why;
+    const int fd = openOutputFile(temp, true, why);
+    if (fd < 0) {
+        error = temp.string() + ": " + why;
+        return false;
+    }
+    const std::string text = xmcdText(meta, disc, ids.freedb);
+    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+    const int writeErrno = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        error = "writing " + temp.string() + " failed: " + std::strerror(written ? errno : writeErrno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        error = "cannot rename to " + target.string() + ": " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace vlr::meta
