@@ -1,195 +1,63 @@
-// rip: tracks of the disc in a drive to WAV or MP3 files.
+// rip: tracks of the disc in a drive to WAV, MP3 or FLAC files, one reader and an encoder per core.
 #include "verbs.h"
 
+#include "common/output_file_open.h"
 #include "help.h"
-
-#include "engine_link.h"
 #include "progress.h"
-#include "quenby.h"
+#include "rip_display.h"
+#include "rip_naming.h"
+#include "rip_request.h"
 #include "vlr_dll.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The bit rates a user is offered; the engine itself takes any number.
-constexpr int kBitRates[] = { 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
-
-struct Request {
-    char drive = 0;
-    std::string tracks;
-    bool mp3 = false;
-    std::string out;
-    int bitRate = 0; // 0: keep the engine's
-    bool overwrite = false;
+struct Planned {
+    uint32_t track;
+    std::string name;
+    std::string path;
 };
 
-bool parseNumber(const std::string& text, int low, int high, int& value)
+// Why the path cannot take the track's file before anything is read: it exists and may not be replaced,
+// or it is not a regular file (the engine's opener would refuse it too, in the middle of the run).
+std::string refusal(const std::string& path, bool overwrite)
 {
-    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    value = std::atoi(text.c_str());
-    return value >= low && value <= high;
-}
-
-// "all" or "1,3-5" -> track numbers in the order given; false on anything else.
-bool parseTracks(const std::string& text, std::vector<uint32_t>& tracks, bool& all)
-{
-    all = text == "all";
-    if (all)
-        return true;
-    size_t at = 0;
-    while (at <= text.size()) {
-        const size_t comma = std::min(text.find(',', at), text.size());
-        const std::string item = text.substr(at, comma - at);
-        const size_t dash = item.find('-');
-        int first = 0, last = 0;
-        if (dash == std::string::npos) {
-            if (!parseNumber(item, 1, 99, first))
-                return false;
-            last = first;
-        } else if (!parseNumber(item.substr(0, dash), 1, 99, first)
-            || !parseNumber(item.substr(dash + 1), 1, 99, last) || last < first) {
-            return false;
-        }
-        for (int t = first; t <= last; ++t)
-            tracks.push_back(static_cast<uint32_t>(t));
-        at = comma + 1;
-    }
-    return !tracks.empty();
-}
-
-bool parseRequest(int argc, char** argv, Request& r)
-{
-    if (argc < 2 || !(r.drive = parseDriveLetter(argv[0])))
-        return false;
-    r.tracks = argv[1];
-    bool formatGiven = false;
-    for (int i = 2; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--overwrite") {
-            r.overwrite = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            return false;
-        const std::string value = argv[++i];
-        if (option == "--format" && (value == "wav" || value == "mp3")) {
-            r.mp3 = value == "mp3";
-            formatGiven = true;
-        } else if (option == "--out" && !value.empty()) {
-            r.out = value;
-        } else if (option == "--bitrate" && parseNumber(value, 1, 999, r.bitRate)) {
-            if (std::find(std::begin(kBitRates), std::end(kBitRates), r.bitRate) == std::end(kBitRates))
-                return false;
-        } else {
-            return false;
-        }
-    }
-    return formatGiven && !r.out.empty();
-}
-
-// The tracks to rip, checked against the disc; false (with the reason on stderr) when one is not there.
-bool resolveTracks(const Request& r, std::vector<uint32_t>& tracks)
-{
-    bool all = false;
-    if (!parseTracks(r.tracks, tracks, all)) {
-        std::fprintf(stderr, "vellora-cli: \"%s\" names no tracks (use all, or numbers such as 1,3-5)\n",
-            r.tracks.c_str());
-        return false;
-    }
-    DiscToc* toc = VLRDLL_GetTOC(r.drive);
-    if (!toc) {
-        std::fprintf(stderr, "vellora-cli: drive %c: holds no readable disc\n", r.drive);
-        return false;
-    }
-    const uint32_t first = VLRDLL_TOC_GetFirstTrack(toc), last = VLRDLL_TOC_GetLastTrack(toc);
-    TrackInfo info;
-    if (all)
-        for (uint32_t t = first; t <= last; ++t)
-            if (VLRDLL_TOC_GetTrackInfo(toc, t, &info) && info.IsAudio)
-                tracks.push_back(t);
-    bool ok = !tracks.empty();
-    if (!ok)
-        std::fprintf(stderr, "vellora-cli: the disc in drive %c: has no audio track\n", r.drive);
-    for (uint32_t t : tracks) {
-        if (!VLRDLL_TOC_GetTrackInfo(toc, t, &info)) {
-            std::fprintf(stderr, "vellora-cli: the disc has no track %u (tracks %u-%u)\n", t, first, last);
-            ok = false;
-        } else if (!info.IsAudio) {
-            std::fprintf(stderr, "vellora-cli: track %u is a data track\n", t);
-            ok = false;
-        }
-    }
-    VLRDLL_FreeTOC(toc);
-    return ok;
-}
-
-// A file name made from a title: no folder separators, control characters or characters other file
-// systems refuse, no leading or trailing dots and blanks, at most kMaxTitleBytes bytes of UTF-8.
-// Empty when nothing usable is left.
-std::string safeName(const std::string& title)
-{
-    constexpr size_t kMaxTitleBytes = 120;
-    std::string name;
-    for (unsigned char c : title)
-        name += c < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>|", c) ? '_' : static_cast<char>(c);
-    if (name.size() > kMaxTitleBytes) {
-        size_t cut = kMaxTitleBytes;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-            --cut; // never split a character
-        name.resize(cut);
-    }
-    const size_t first = name.find_first_not_of(". ");
-    if (first == std::string::npos)
+    struct stat st { };
+    if (::lstat(path.c_str(), &st) != 0)
         return {};
-    name.erase(0, first);
-    name.erase(name.find_last_not_of(". ") + 1);
-    return name;
+    if (S_ISREG(st.st_mode))
+        return overwrite ? "" : "exists (--overwrite replaces it)";
+    std::string error;
+    // Something other than a regular file is there, so nothing is created or truncated: only the reason.
+    if (const int fd = vlr::openOutputFile(path, overwrite, error); fd >= 0)
+        ::close(fd);
+    return error.empty() ? "is not a regular file" : error;
 }
 
-// Track titles from the local CDDB store (no network), slot t - 1 for track t; empty when unknown.
-std::vector<std::string> knownTitles(char drive)
+int engineBitRate()
 {
-    DISCINFO info;
-    std::memset(&info, 0, sizeof info);
-    std::vector<std::string> titles;
-    if (GetCDDB_from_local(drive, &info) && info.titles)
-        for (uint32_t i = 0; i < info.titleCount; ++i)
-            titles.emplace_back(info.titles[i] ? info.titles[i] : "");
-    return titles;
-}
-
-std::string fileName(uint32_t track, const std::vector<std::string>& titles, bool mp3)
-{
-    const std::string title = track - 1 < titles.size() ? safeName(titles[track - 1]) : std::string();
-    char number[16];
-    if (title.empty())
-        std::snprintf(number, sizeof number, "Track %02u", track);
-    else
-        std::snprintf(number, sizeof number, "%02u ", track);
-    return number + title + (mp3 ? ".mp3" : ".wav");
+    GlobalOptionBlock block;
+    return VLRDLL_GetGlobalOption(&block) ? block.BitRate : 128;
 }
 
 } // namespace
 
 int verbRip(int argc, char** argv)
 {
-    Request request;
-    if (!parseRequest(argc, argv, request)) {
+    cli::RipRequest request;
+    if (!cli::parseRipRequest(argc, argv, request))
         return cli::usageError("rip");
-    }
     std::vector<uint32_t> tracks;
-    if (!resolveTracks(request, tracks))
+    if (!cli::resolveTracks(request, tracks))
         return 1;
     std::error_code ec;
     fs::create_directories(request.out, ec);
@@ -198,53 +66,76 @@ int verbRip(int argc, char** argv)
             ec ? ec.message().c_str() : "");
         return 1;
     }
-    if (request.mp3 && !cli::applyBitRate(request.bitRate)) {
-        std::fprintf(stderr, "vellora-cli: the engine refused bit rate %d\n", request.bitRate);
+
+    const std::unique_ptr<VlrDiscRip, void (*)(VlrDiscRip*)> rip(
+        VLRDLL_DiscRip_Create(request.drive, request.format), [](VlrDiscRip* r) { VLRDLL_DiscRip_Free(r); });
+    const int quality = request.format == VLR_DISC_FORMAT_MP3_CBR
+        ? (request.bitRate ? request.bitRate : engineBitRate())
+        : request.format == VLR_DISC_FORMAT_MP3_VBR ? request.vbr
+                                                    : request.flacLevel;
+    if (!rip
+        || (request.format != VLR_DISC_FORMAT_WAV && quality >= 0
+            && !VLRDLL_DiscRip_SetQuality(rip.get(), quality))) {
+        std::fprintf(stderr, "vellora-cli: the engine refused the format settings\n");
         return 1;
     }
+    VLRDLL_DiscRip_SetJobs(rip.get(), request.jobs);
+    VLRDLL_DiscRip_SetOverwrite(rip.get(), request.overwrite);
+    VLRDLL_DiscRip_SetReplayGain(rip.get(), request.replayGain);
 
-    const std::vector<std::string> titles = knownTitles(request.drive);
-    cli::InterruptCatcher interrupts;
+    // Files that cannot be written are reported now and their tracks left out; the others are ripped.
+    const std::vector<std::string> titles = cli::knownTitles(request.drive);
+    cli::RipDisplay display;
+    std::vector<Planned> planned;
     int failures = 0;
-    uint64_t unreadable = 0;
     for (uint32_t track : tracks) {
-        const std::string name = fileName(track, titles, request.mp3);
+        const std::string name = cli::trackFileName(track, titles, request.extension());
         const std::string path = (fs::path(request.out) / name).string();
-        if (!request.overwrite && fs::exists(path)) {
-            std::fprintf(stderr, "vellora-cli: %s exists (--overwrite replaces it)\n", path.c_str());
+        display.name(track, name);
+        if (const std::string why = refusal(path, request.overwrite); !why.empty()) {
+            std::fprintf(stderr, "vellora-cli: %s: %s\n", path.c_str(), why.c_str());
+            display.finish(track, "failed");
             ++failures;
             continue;
         }
-        const std::unique_ptr<VlrTrackRip, void (*)(VlrTrackRip*)> rip(
-            VLRDLL_TrackRip_Create(
-                request.drive, track, path.c_str(), request.mp3 ? VLR_RIP_FORMAT_MP3 : VLR_RIP_FORMAT_WAV),
-            [](VlrTrackRip* r) { VLRDLL_TrackRip_Free(r); });
-        if (!rip) {
-            std::fprintf(stderr, "vellora-cli: the engine refused to rip track %u\n", track);
-            ++failures;
-            continue;
-        }
-        VLRDLL_TrackRip_SetOverwrite(rip.get(), request.overwrite);
-        cli::Progress progress(name);
-        const int32_t status = VLRDLL_TrackRip_Run(rip.get(), cli::progressOf, &progress);
-        const uint32_t lost = VLRDLL_TrackRip_UnreadableSectors(rip.get());
-        if (status == VLR_RIP_DONE && lost == 0) {
-            progress.finish("done");
-        } else if (status == VLR_RIP_DONE) {
-            // The file is whole, but with silence where the disc could not be read: no plain "done".
+        planned.push_back({ track, name, path });
+        VLRDLL_DiscRip_AddTrack(rip.get(), track, path.c_str());
+    }
+    if (planned.empty())
+        return 1;
+
+    cli::InterruptCatcher interrupts;
+    const int32_t status = VLRDLL_DiscRip_Run(rip.get(), cli::ripProgress, nullptr, &display);
+    uint64_t unreadable = 0;
+    for (size_t i = 0; i < planned.size(); ++i) {
+        const uint32_t lost = VLRDLL_DiscRip_UnreadableSectors(rip.get(), static_cast<uint32_t>(i));
+        switch (VLRDLL_DiscRip_TrackStatus(rip.get(), static_cast<uint32_t>(i))) {
+        case VLR_TRACK_DONE:
             unreadable += lost;
-            progress.finish(
-                (std::to_string(lost) + (lost == 1 ? " sector" : " sectors") + " unreadable").c_str());
-        } else if (status == VLR_RIP_CANCELLED || cli::InterruptCatcher::requested()) {
-            progress.finish("cancelled");
-            std::fprintf(
-                stderr, "vellora-cli: stopped; %s holds only what was ripped before\n", path.c_str());
-            return 130;
-        } else {
-            progress.finish("failed");
-            std::fprintf(stderr, "vellora-cli: %s\n", VLRDLL_TrackRip_Error(rip.get()));
-            ++failures;
+            // The file is whole, but with silence where the disc could not be read: no plain "done".
+            display.finish(planned[i].track,
+                lost ? (std::to_string(lost) + (lost == 1 ? " sector" : " sectors") + " unreadable").c_str()
+                     : "done");
+            break;
+        case VLR_TRACK_CANCELLED:
+            display.finish(planned[i].track, "cancelled");
+            std::fprintf(stderr, "vellora-cli: %s holds only what was ripped before the stop\n",
+                planned[i].path.c_str());
+            break;
+        case VLR_TRACK_FAILED:
+            display.finish(planned[i].track, "failed");
+            break;
+        default:
+            break; // never started: nothing to say, no file
         }
+    }
+    if (status == VLR_RIP_CANCELLED || cli::InterruptCatcher::requested()) {
+        std::fprintf(stderr, "vellora-cli: stopped\n");
+        return 130;
+    }
+    if (status == VLR_RIP_FAILED) {
+        std::fprintf(stderr, "vellora-cli: %s\n", VLRDLL_DiscRip_Error(rip.get()));
+        return 1;
     }
     if (failures)
         return 1;

@@ -126,6 +126,59 @@ VLR_API uint32_t VLRCALL VLRDLL_TrackRip_UnreadableSectors(const VlrTrackRip* ri
 VLR_API const char* VLRCALL VLRDLL_TrackRip_Error(const VlrTrackRip* rip);
 VLR_API void VLRCALL VLRDLL_TrackRip_Free(VlrTrackRip* rip);
 
+/* A whole-disc rip on every core: one reader thread reads the tracks in the order added, encoder workers
+ * write one file per track (WAV, MP3 CBR or VBR, FLAC). The first failure stops the run and removes every
+ * file not complete; a cancel keeps the started files with true lengths and starts no more. Statuses are
+ * the VLR_RIP_ ones. The PCM in flight never exceeds 12 MB, whatever the disc. */
+typedef struct VlrDiscRip VlrDiscRip;
+#define VLR_DISC_FORMAT_WAV 0
+#define VLR_DISC_FORMAT_MP3_CBR 1
+#define VLR_DISC_FORMAT_MP3_VBR 2
+#define VLR_DISC_FORMAT_FLAC 3
+#define VLR_TRACK_PENDING 0   /* not reached: no file */
+#define VLR_TRACK_RUNNING 1
+#define VLR_TRACK_DONE 2      /* the file is complete */
+#define VLR_TRACK_FAILED 3    /* no file is left */
+#define VLR_TRACK_CANCELLED 4 /* the file holds what was done before the stop */
+typedef struct VlrDiscRipProgress {
+    uint32_t track;          /* the track whose state changed */
+    uint32_t status;         /* its VLR_TRACK_ status */
+    uint32_t trackPercent;
+    uint32_t overallPercent; /* of all tracks' audio, encoded */
+    uint32_t runningCount;   /* tracks being encoded now, in running[] in disc order */
+    uint32_t running[16];
+} VlrDiscRipProgress;
+/* Serialised calls from the workers' threads; 0 stops the run. */
+typedef int32_t(VLRCALL* VlrDiscRipProgressFn)(void* context, const VlrDiscRipProgress* progress);
+/* After a file is complete, from a worker's thread (with ReplayGain: after the last track, in order);
+ * 0 fails the track and the run. */
+typedef int32_t(VLRCALL* VlrDiscRipFileDoneFn)(void* context, uint32_t track, const char* path);
+/* A new job for the drive, owned by the caller (VLRDLL_DiscRip_Free); null for an unknown format. Defaults:
+ * MP3 CBR 128 kbit/s, VBR preset 2, FLAC level 5 with verify, workers = cores, no overwrite, no ReplayGain. */
+VLR_API VlrDiscRip* VLRCALL VLRDLL_DiscRip_Create(DriveLetter drive, int32_t format);
+/* Adds a track and the path of its file; 0 for a null path. */
+VLR_API int32_t VLRCALL VLRDLL_DiscRip_AddTrack(VlrDiscRip* rip, uint32_t track, const char* path);
+/* The format's one setting: CBR kbit/s (8-320), VBR preset (0-9) or FLAC level (0-8); 0 when out of range. */
+VLR_API int32_t VLRCALL VLRDLL_DiscRip_SetQuality(VlrDiscRip* rip, int32_t value);
+VLR_API void VLRCALL VLRDLL_DiscRip_SetJobs(VlrDiscRip* rip, uint32_t jobs); /* 0 = cores, 1 = sequential */
+VLR_API void VLRCALL VLRDLL_DiscRip_SetOverwrite(VlrDiscRip* rip, int32_t overwrite);
+VLR_API void VLRCALL VLRDLL_DiscRip_SetReplayGain(VlrDiscRip* rip, int32_t on);
+/* Runs on the caller's thread until every worker has ended; callbacks may be null. */
+VLR_API int32_t VLRCALL VLRDLL_DiscRip_Run(VlrDiscRip* rip, VlrDiscRipProgressFn progress,
+                                           VlrDiscRipFileDoneFn fileDone, void* context);
+/* From any thread while it runs: stops it at the next block. */
+VLR_API void VLRCALL VLRDLL_DiscRip_Cancel(VlrDiscRip* rip);
+/* Of the last run, by the index of the track as added: VLR_TRACK_ status, unreadable sectors. */
+VLR_API int32_t VLRCALL VLRDLL_DiscRip_TrackStatus(const VlrDiscRip* rip, uint32_t index);
+VLR_API uint32_t VLRCALL VLRDLL_DiscRip_UnreadableSectors(const VlrDiscRip* rip, uint32_t index);
+/* ReplayGain 2.0 of the last run (index = VLR_DISC_ALBUM for the album): 1 and the gain in dB and the
+ * peak (linear) when known, else 0. */
+#define VLR_DISC_ALBUM 0xFFFFFFFFu
+VLR_API int32_t VLRCALL VLRDLL_DiscRip_Gain(const VlrDiscRip* rip, uint32_t index, double* gainDb, double* peak);
+/* Why the last run failed, UTF-8, "" when it did not; owned by rip, valid until its next run or free. */
+VLR_API const char* VLRCALL VLRDLL_DiscRip_Error(const VlrDiscRip* rip);
+VLR_API void VLRCALL VLRDLL_DiscRip_Free(VlrDiscRip* rip);
+
 /* File conversion */
 VLR_API int32_t VLRCALL VLRDLL_WAV_to_MP3(const char* source, const char* destination, ProgressCallback progress);
 VLR_API int32_t VLRCALL VLRDLL_MP3_to_WAV(const char* source, const char* destination, ProgressCallback progress);

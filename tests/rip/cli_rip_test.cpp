@@ -204,8 +204,9 @@ TEST_F(CliRip, CtrlCStopsTheRipAndSaysSo)
         close(errPipe[0]);
         close(errPipe[1]);
         const std::string program = cli();
-        execl(program.c_str(), program.c_str(), "rip", "D", "1,2", "--format", "mp3", "--out", folder.c_str(),
-            static_cast<char*>(nullptr));
+        // One encoder: track 2 waits for track 1, so the stop must keep it from starting.
+        execl(program.c_str(), program.c_str(), "rip", "D", "1,2", "--format", "mp3", "--jobs", "1", "--out",
+            folder.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(errPipe[1]);

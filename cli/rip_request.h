@@ -1,0 +1,32 @@
+// rip: what the command line asks for, and the tracks it names checked against the disc.
+#pragma once
+
+#include "vlr_dll.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct RipRequest {
+    char drive = 0;
+    std::string tracks;
+    int32_t format = VLR_DISC_FORMAT_WAV;
+    std::string out;
+    int bitRate = 0; // 0: the engine's setting
+    int vbr = -1; // -1: constant bit rate
+    int flacLevel = -1; // -1: the default level
+    unsigned jobs = 0; // 0: one per core
+    bool replayGain = false;
+    bool overwrite = false;
+    const char* extension() const;
+};
+
+// False on anything the usage does not allow.
+bool parseRipRequest(int argc, char** argv, RipRequest& r);
+
+// The tracks to rip, checked against the disc; false (with the reason on stderr) when one is not there.
+bool resolveTracks(const RipRequest& r, std::vector<uint32_t>& tracks);
+
+} // namespace cli

@@ -1,0 +1,212 @@
+// Exports: the whole-disc rip job.
+#include "frame/export_guard.h"
+#include "pipeline/disc_rip_job.h"
+#include "rip/lame_encoder.h"
+#include "vlr_dll.h"
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+struct VlrDiscRip {
+    vlr::DiscRipRequest request;
+    vlr::DiscRipResult result;
+    std::mutex jobMutex; // guards job, which a cancel from another thread reaches
+    vlr::DiscRipJob* job = nullptr;
+    std::atomic<bool> cancelled { false };
+};
+
+namespace {
+
+int32_t statusCode(vlr::TrackStatus status)
+{
+    switch (status) {
+    case vlr::TrackStatus::Pending:
+        return VLR_TRACK_PENDING;
+    case vlr::TrackStatus::Running:
+        return VLR_TRACK_RUNNING;
+    case vlr::TrackStatus::Done:
+        return VLR_TRACK_DONE;
+    case vlr::TrackStatus::Failed:
+        return VLR_TRACK_FAILED;
+    case vlr::TrackStatus::Cancelled:
+        return VLR_TRACK_CANCELLED;
+    }
+    return VLR_TRACK_FAILED;
+}
+
+const vlr::TrackOutcome* outcome(const VlrDiscRip* rip, uint32_t index)
+{
+    return rip && index < rip->result.tracks.size() ? &rip->result.tracks[index] : nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+VLR_API VlrDiscRip* VLRCALL VLRDLL_DiscRip_Create(DriveLetter drive, int32_t format)
+{
+    return vlr::guarded<VlrDiscRip*>(nullptr, [&]() -> VlrDiscRip* {
+        static const vlr::OutputFormat kFormats[] = { vlr::OutputFormat::Wav, vlr::OutputFormat::Mp3Cbr,
+            vlr::OutputFormat::Mp3Vbr, vlr::OutputFormat::Flac };
+        if (format < 0 || format > VLR_DISC_FORMAT_FLAC)
+            return nullptr;
+        auto rip = std::make_unique<VlrDiscRip>();
+        rip->request.drive = drive;
+        rip->request.encode.format = kFormats[format];
+        return rip.release();
+    });
+}
+
+VLR_API int32_t VLRCALL VLRDLL_DiscRip_AddTrack(VlrDiscRip* rip, uint32_t track, const char* path)
+{
+    return vlr::guarded(0, [&] {
+        if (!rip || !path || !*path)
+            return 0;
+        rip->request.tracks.push_back({ track, path });
+        return 1;
+    });
+}
+
+VLR_API int32_t VLRCALL VLRDLL_DiscRip_SetQuality(VlrDiscRip* rip, int32_t value)
+{
+    return vlr::guarded(0, [&] {
+        if (!rip)
+            return 0;
+        vlr::EncodeSettings settings = rip->request.encode;
+        settings.bitRate = settings.format == vlr::OutputFormat::Mp3Cbr ? value : settings.bitRate;
+        settings.vbrQuality = settings.format == vlr::OutputFormat::Mp3Vbr ? value : settings.vbrQuality;
+        settings.flacLevel = settings.format == vlr::OutputFormat::Flac ? value : settings.flacLevel;
+        if (settings.format == vlr::OutputFormat::Wav || !vlr::checkSettings(settings).empty())
+            return 0;
+        rip->request.encode = settings;
+        return 1;
+    });
+}
+
+VLR_API void VLRCALL VLRDLL_DiscRip_SetJobs(VlrDiscRip* rip, uint32_t jobs)
+{
+    if (rip)
+        rip->request.jobs = jobs;
+}
+
+VLR_API void VLRCALL VLRDLL_DiscRip_SetOverwrite(VlrDiscRip* rip, int32_t overwrite)
+{
+    if (rip)
+        rip->request.overwrite = overwrite != 0;
+}
+
+VLR_API void VLRCALL VLRDLL_DiscRip_SetReplayGain(VlrDiscRip* rip, int32_t on)
+{
+    if (rip)
+        rip->request.replayGain = on != 0;
+}
+
+VLR_API int32_t VLRCALL VLRDLL_DiscRip_Run(
+    VlrDiscRip* rip, VlrDiscRipProgressFn progress, VlrDiscRipFileDoneFn fileDone, void* context)
+{
+    return vlr::guarded<int32_t>(VLR_RIP_FAILED, [&]() -> int32_t {
+        if (!rip)
+            return VLR_RIP_FAILED;
+        vlr::DiscRipRequest request = rip->request;
+        const vlr::OutputFormat format = request.encode.format;
+        if (format == vlr::OutputFormat::Mp3Cbr || format == vlr::OutputFormat::Mp3Vbr)
+            vlr::LoadLameEncoder(); // its banner, once per process, as every rip to MP3 shows it
+        if (progress)
+            request.progress = [=](const vlr::RipProgress& p) {
+                VlrDiscRipProgress c {};
+                c.track = p.track;
+                c.status = static_cast<uint32_t>(statusCode(p.status));
+                c.trackPercent = p.trackPercent;
+                c.overallPercent = p.overallPercent;
+                for (uint32_t t : p.running)
+                    if (c.runningCount < 16)
+                        c.running[c.runningCount++] = t;
+                return progress(context, &c) != 0;
+            };
+        if (fileDone)
+            request.fileComplete
+                = [=](const vlr::TrackOutcome& t, const std::optional<vlr::Loudness>&, std::string& error) {
+                      if (fileDone(context, t.track, t.path.c_str()))
+                          return true;
+                      error = "refused by the caller";
+                      return false;
+                  };
+        vlr::DiscRipJob job(std::move(request));
+        {
+            std::lock_guard lock(rip->jobMutex);
+            rip->job = &job;
+            if (rip->cancelled.exchange(false))
+                job.cancel();
+        }
+        rip->result = job.run();
+        {
+            std::lock_guard lock(rip->jobMutex);
+            rip->job = nullptr;
+        }
+        switch (rip->result.status) {
+        case vlr::RunStatus::Done:
+            return VLR_RIP_DONE;
+        case vlr::RunStatus::Cancelled:
+            return VLR_RIP_CANCELLED;
+        case vlr::RunStatus::Failed:
+            break;
+        }
+        return VLR_RIP_FAILED;
+    });
+}
+
+VLR_API void VLRCALL VLRDLL_DiscRip_Cancel(VlrDiscRip* rip)
+{
+    vlr::guardedVoid([&] {
+        if (!rip)
+            return;
+        std::lock_guard lock(rip->jobMutex);
+        if (rip->job)
+            rip->job->cancel();
+        else
+            rip->cancelled = true; // a cancel just before the run starts still counts
+    });
+}
+
+VLR_API int32_t VLRCALL VLRDLL_DiscRip_TrackStatus(const VlrDiscRip* rip, uint32_t index)
+{
+    const vlr::TrackOutcome* t = outcome(rip, index);
+    return t ? statusCode(t->status) : VLR_TRACK_PENDING;
+}
+
+VLR_API uint32_t VLRCALL VLRDLL_DiscRip_UnreadableSectors(const VlrDiscRip* rip, uint32_t index)
+{
+    const vlr::TrackOutcome* t = outcome(rip, index);
+    return t ? static_cast<uint32_t>(t->unreadableSectors) : 0;
+}
+
+VLR_API int32_t VLRCALL VLRDLL_DiscRip_Gain(
+    const VlrDiscRip* rip, uint32_t index, double* gainDb, double* peak)
+{
+    const std::optional<vlr::Loudness>* value = nullptr;
+    if (rip && index == VLR_DISC_ALBUM)
+        value = &rip->result.albumGain;
+    else if (const vlr::TrackOutcome* t = outcome(rip, index))
+        value = &t->trackGain;
+    if (!value || !*value)
+        return 0;
+    if (gainDb)
+        *gainDb = (*value)->gainDb;
+    if (peak)
+        *peak = (*value)->peak;
+    return 1;
+}
+
+VLR_API const char* VLRCALL VLRDLL_DiscRip_Error(const VlrDiscRip* rip)
+{
+    return rip ? rip->result.error.c_str() : "";
+}
+
+VLR_API void VLRCALL VLRDLL_DiscRip_Free(VlrDiscRip* rip)
+{
+    delete rip;
+}
+
+} // extern "C"
