@@ -162,7 +162,11 @@ VLR_API int32_t VLRCALL VLRDLL_DiscRip_AddTrack(VlrDiscRip* rip, uint32_t track,
 VLR_API int32_t VLRCALL VLRDLL_DiscRip_SetQuality(VlrDiscRip* rip, int32_t value);
 VLR_API void VLRCALL VLRDLL_DiscRip_SetJobs(VlrDiscRip* rip, uint32_t jobs); /* 0 = cores, 1 = sequential */
 VLR_API void VLRCALL VLRDLL_DiscRip_SetOverwrite(VlrDiscRip* rip, int32_t overwrite);
+/* Nonzero: track and album gain are measured and added to each file's tags (REPLAYGAIN_* Vorbis comments,
+ * TXXX frames in MP3 and WAV) after the file-done callback, in track order once the album is known. */
 VLR_API void VLRCALL VLRDLL_DiscRip_SetReplayGain(VlrDiscRip* rip, int32_t on);
+/* VLR_TAG_ flags for the tags the rip itself writes (ReplayGain). */
+VLR_API void VLRCALL VLRDLL_DiscRip_SetTagFlags(VlrDiscRip* rip, uint32_t flags);
 /* Runs on the caller's thread until every worker has ended; callbacks may be null. */
 VLR_API int32_t VLRCALL VLRDLL_DiscRip_Run(VlrDiscRip* rip, VlrDiscRipProgressFn progress,
                                            VlrDiscRipFileDoneFn fileDone, void* context);

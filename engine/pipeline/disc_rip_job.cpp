@@ -5,6 +5,7 @@
 #include "pipeline/drive_track_source.h"
 #include "pipeline/track_encoder.h"
 #include "pipeline/track_file.h"
+#include "tags/tag_writer.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -38,6 +39,21 @@ struct TrackLane {
 };
 
 } // namespace
+
+// Adds the gains to what the file's tags hold already.
+static bool addGainTags(const TrackOutcome& track, const std::optional<Loudness>& album,
+    const TagOptions& options, std::string& error)
+{
+    TagSet tags;
+    if (!readTags(track.path, tags, error))
+        return false;
+    auto gain = [](const std::optional<Loudness>& l) {
+        return l ? std::optional<ReplayGain>(ReplayGain { l->gainDb, l->peak }) : std::nullopt;
+    };
+    tags.trackGain = gain(track.trackGain);
+    tags.albumGain = gain(album);
+    return writeTags(track.path, tags, options, error);
+}
 
 uint64_t DiscRipResult::unreadableSectors() const
 {
@@ -411,8 +427,10 @@ DiscRipResult DiscRipJob::run()
         // Album gain is known only now; the files get their tags in disc order.
         for (TrackOutcome& t : result.tracks) {
             std::string error;
-            if (t.status != TrackStatus::Done || !request_.fileComplete
-                || request_.fileComplete(t, result.albumGain, error))
+            if (t.status != TrackStatus::Done
+                || ((!request_.fileComplete || request_.fileComplete(t, result.albumGain, error))
+                    && (!request_.replayGainTags
+                        || addGainTags(t, result.albumGain, request_.tagOptions, error))))
                 continue;
             ::unlink(t.path.c_str());
             t.status = TrackStatus::Failed;

@@ -9,6 +9,7 @@
 #include "pipeline/encode_settings.h"
 #include "pipeline/loudness.h"
 #include "pipeline/track_source.h"
+#include "tags/tag_set.h"
 #include "vlr_dll.h"
 
 #include <atomic>
@@ -61,6 +62,10 @@ struct DiscRipRequest {
     unsigned jobs = 0; // encoder workers; 0 = the number of cores, 1 = one track after the other
     bool overwrite = false;
     bool replayGain = false; // track and album gain (ReplayGain 2.0, EBU R 128 loudness)
+    // With replayGain: the gains are added to each complete file's tags after fileComplete (which may
+    // write the other tags first), with these options.
+    bool replayGainTags = false;
+    TagOptions tagOptions;
     TrackSourceFactory source; // empty: plain reading of the drive
     TrackObserver* observer = nullptr; // optional; called on the reader thread
     // After a file is complete and closed, on the worker that wrote it, e.g. to write its tags. With

@@ -100,7 +100,16 @@ VLR_API void VLRCALL VLRDLL_DiscRip_SetOverwrite(VlrDiscRip* rip, int32_t overwr
 VLR_API void VLRCALL VLRDLL_DiscRip_SetReplayGain(VlrDiscRip* rip, int32_t on)
 {
     if (rip)
-        rip->request.replayGain = on != 0;
+        rip->request.replayGain = rip->request.replayGainTags = on != 0;
+}
+
+VLR_API void VLRCALL VLRDLL_DiscRip_SetTagFlags(VlrDiscRip* rip, uint32_t flags)
+{
+    if (!rip)
+        return;
+    rip->request.tagOptions.id3Version = flags & VLR_TAG_ID3V24 ? vlr::Id3Version::V24 : vlr::Id3Version::V23;
+    rip->request.tagOptions.id3v1 = (flags & VLR_TAG_ID3V1) != 0;
+    rip->request.tagOptions.cover = (flags & VLR_TAG_NO_COVER) == 0;
 }
 
 VLR_API int32_t VLRCALL VLRDLL_DiscRip_Run(

@@ -38,6 +38,7 @@ const char* const kExports[] = {
     "VLRDLL_DiscRip_SetJobs",
     "VLRDLL_DiscRip_SetOverwrite",
     "VLRDLL_DiscRip_SetReplayGain",
+    "VLRDLL_DiscRip_SetTagFlags",
     "VLRDLL_DiscRip_Run",
     "VLRDLL_DiscRip_Cancel",
     "VLRDLL_DiscRip_TrackStatus",

@@ -2,6 +2,7 @@
 // program's, VBR that decodes to the exact sample count, ReplayGain that agrees with loudgain.
 #include "audio_files.h"
 #include "pipeline_fixture.h"
+#include "tags/tag_writer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -128,6 +129,32 @@ TEST_F(PipelineTest, ReplayGainAgreesWithLoudgain)
         EXPECT_NEAR(reference.at("Album").first, seen[t].second.gainDb, 0.1);
     }
     EXPECT_NEAR(reference.at("Album").first, result.albumGain->gainDb, 0.1);
+}
+
+TEST_F(PipelineTest, ReplayGainTagsJoinTheTagsWrittenFirst)
+{
+    for (OutputFormat format : { OutputFormat::Flac, OutputFormat::Mp3Cbr }) {
+        SCOPED_TRACE(static_cast<int>(format));
+        DiscRipRequest r = request(format, 2, { 1, 3 });
+        r.replayGain = r.replayGainTags = true;
+        r.fileComplete = [](const TrackOutcome& t, const std::optional<Loudness>&, std::string& error) {
+            TagSet tags;
+            tags.title = "Song " + std::to_string(t.track);
+            return writeTags(t.path, tags, {}, error);
+        };
+        const DiscRipResult result = DiscRipJob(r).run();
+        ASSERT_EQ(RunStatus::Done, result.status) << result.error;
+        for (size_t i = 0; i < 2; ++i) {
+            TagSet tags;
+            std::string error;
+            ASSERT_TRUE(readTags(result.tracks[i].path, tags, error)) << error;
+            EXPECT_EQ("Song " + std::to_string(result.tracks[i].track), tags.title);
+            ASSERT_TRUE(tags.trackGain && tags.albumGain);
+            EXPECT_NEAR(result.tracks[i].trackGain->gainDb, tags.trackGain->gainDb, 0.01);
+            EXPECT_NEAR(result.albumGain->gainDb, tags.albumGain->gainDb, 0.01);
+            EXPECT_NEAR(result.albumGain->peak, tags.albumGain->peak, 0.0001);
+        }
+    }
 }
 
 } // namespace
