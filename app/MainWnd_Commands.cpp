@@ -64,7 +64,10 @@ void StartRip(TfmMainWnd* window, int32_t mode)
     dialog->Mode = mode;
     if (dialog->exec() != mrOk)
         return;
-    vellora::ShowBox(window, QStringLiteral("Convert completed! "), vellora::BoxIcon::Information);
+    // Unreadable sectors make it no plain success: the files are whole, but with silence in them.
+    const std::vector<UnreadableFile>& unreadable = dialog->UnreadableFiles();
+    vellora::ShowBox(window, RipCompletionText(unreadable),
+        unreadable.empty() ? vellora::BoxIcon::Information : vellora::BoxIcon::Warning);
     if (dialog->CheckBox1->isChecked())
         vellora::OpenLocalFile(dialog->Edit1->text());
 }

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,12 +15,19 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <memory>
 
 TfmOutputSelect* fmOutputSelect = nullptr;
 
 namespace {
 
 const char* const kFolderValue = "CD2MP3WAVDirectory";
+
+// The progress callback of the rip with a report: its context is the run.
+int32_t VLRCALL RunProgress(void* run, uint32_t percent)
+{
+    return static_cast<TRunDialog*>(run)->Progress(percent);
+}
 
 } // namespace
 
@@ -136,6 +144,7 @@ std::optional<int> TfmOutputSelect::RipWorker()
         return std::nullopt;
     JobTotal = static_cast<uint32_t>(std::max<int32_t>(start->ticked, 1));
     JobsDone = 0;
+    unreadable_.clear();
     const QString extension = Mode == 0 ? QStringLiteral(".MP3") : QStringLiteral(".WAV");
 
     for (int index = 0; index < start->items; ++index) {
@@ -169,13 +178,36 @@ std::optional<int> TfmOutputSelect::RipWorker()
             continue;
         }
         ShowFileName(path);
+        // The rip with a report, so unreadable sectors reach the end of the run; the file was asked about
+        // above, so one of that name is replaced, as the plain rip would.
         const QByteArray name = QFile::encodeName(path);
-        const int32_t written = Mode == 0
-            ? VLRDLL_Track_to_MP3(step->drive, row.trackNumber, name.constData(), RipProgress)
-            : VLRDLL_Track_to_WAV(step->drive, row.trackNumber, name.constData(), RipProgress);
-        if (!written)
+        const std::unique_ptr<VlrTrackRip, void (*)(VlrTrackRip*)> rip(
+            VLRDLL_TrackRip_Create(step->drive, row.trackNumber, name.constData(),
+                Mode == 0 ? VLR_RIP_FORMAT_MP3 : VLR_RIP_FORMAT_WAV),
+            [](VlrTrackRip* r) { VLRDLL_TrackRip_Free(r); });
+        if (!rip)
             return mrCancel;
+        VLRDLL_TrackRip_SetOverwrite(rip.get(), 1);
+        if (VLRDLL_TrackRip_Run(rip.get(), RunProgress, static_cast<TRunDialog*>(this)) != VLR_RIP_DONE)
+            return mrCancel;
+        if (const uint32_t lost = VLRDLL_TrackRip_UnreadableSectors(rip.get()))
+            unreadable_.push_back({ QFileInfo(path).fileName(), lost });
         ++JobsDone;
     }
     return mrOk;
+}
+
+QString RipCompletionText(const std::vector<UnreadableFile>& unreadable)
+{
+    QString text = QStringLiteral("Convert completed! ");
+    if (unreadable.empty())
+        return text;
+    text += QStringLiteral(
+        "\n\nSome sectors of the disc could not be read; these files hold silence in their place:");
+    for (const UnreadableFile& file : unreadable)
+        text += QStringLiteral("\n%1: %2 %3")
+                    .arg(file.name)
+                    .arg(file.sectors)
+                    .arg(file.sectors == 1 ? QStringLiteral("sector") : QStringLiteral("sectors"));
+    return text;
 }

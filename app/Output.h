@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -32,6 +33,12 @@ public:
     virtual int ItemCount() const = 0;
     // Nullopt when the list no longer has that row.
     virtual std::optional<RipTrackRow> Item(int index) const = 0;
+};
+
+// A ripped file with silence where the disc could not be read.
+struct UnreadableFile {
+    QString name; // the file's name, without the folder
+    uint32_t sectors = 0;
 };
 
 class TfmOutputSelect : public TRunDialog {
@@ -60,6 +67,9 @@ public:
     // The folder shown when none was saved.
     static QString DefaultFolder();
 
+    // After a run (GUI thread): the files of the run that hold unreadable sectors, in rip order.
+    const std::vector<UnreadableFile>& UnreadableFiles() const { return unreadable_; }
+
 public Q_SLOTS:
     void FlatButton1Click();
     void FlatButton2Click();
@@ -73,7 +83,12 @@ private:
     std::optional<int> RipWorker();
 
     const RipTrackSource& tracks_;
+    std::vector<UnreadableFile> unreadable_; // written by the worker, read once it has ended
 };
+
+// The message at the end of a run that went through the whole list: "Convert completed! ", and when
+// sectors could not be read, which files hold silence for them.
+QString RipCompletionText(const std::vector<UnreadableFile>& unreadable);
 
 // The dialog while it exists (set by its creation, cleared by its destruction). While it is set, disc
 // notices must not rebuild the track list the worker reads.

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -79,6 +80,25 @@ TEST_F(Commands, RipOfTheTickedTracksReportsCompletionAndOpensTheFolder)
             EXPECT_TRUE(QFile::exists(outFolder + "/" + name + "." + c.extension)) << name << c.extension;
         EXPECT_FALSE(QFile::exists(outFolder + "/Music 2." + c.extension));
     }
+}
+
+TEST_F(Commands, UnreadableSectorsAreToldAtTheEndOfTheRip)
+{
+    // Track 2 (sectors 75-114) cannot be read at all, track 3 loses one sector.
+    openWindow("D=" + writeDisc("d", audioTracks({ 75, 40, 60 })) + "?bad=75-114,120");
+    whenShown<TfmOutputSelect>(fmOutputSelect, [&](TfmOutputSelect& dialog) {
+        dialog.Edit1->setText(outFolder);
+        dialog.CheckBox1->setChecked(false);
+        dialog.FlatButton2->click();
+    });
+    w->CDtoWAV1Click();
+    ASSERT_EQ(boxTexts(),
+        (std::vector<std::string> {
+            "Convert completed! \n\nSome sectors of the disc could not be read; these "
+            "files hold silence in their place:\nMusic 2.WAV: 40 sectors\n"
+            "Music 3.WAV: 1 sector" }));
+    EXPECT_EQ(boxes.boxes[0].icon, vellora::BoxIcon::Warning);
+    EXPECT_EQ(QFileInfo(outFolder + "/Music 2.WAV").size(), 44 + 40 * 2352) << "whole, with silence";
 }
 
 TEST_F(Commands, NothingTickedOrCancelledShowsNoCompletion)
