@@ -206,7 +206,7 @@ TEST_F(RipExports, AFailedWriteRemovesThePartialFile)
             int32_t result = -1;
             testing::internal::CaptureStderr();
             {
-                testsupport::FileSizeLimit limit(track == 2 ? 100 : 64 * 1024);
+                testsupport::FileSizeLimit limit(track == 2 ? 400 : 64 * 1024);
                 result = rip(format, 'D', track, path);
             }
             const std::string errors = testing::internal::GetCapturedStderr();
