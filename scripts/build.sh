@@ -3,6 +3,7 @@
 # Usage: scripts/build.sh [BUILD_DIR] [-DOPTION=VALUE...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/compiler-cache.sh"
 dir=${1:-$root/build}
 shift || true
 generator=()

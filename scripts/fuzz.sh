@@ -7,6 +7,7 @@
 # a crash, leak or time-out leaves its input in build-fuzz/fuzz-artifacts/<target>/ and fails the script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/compiler-cache.sh"
 seconds=${1:-25}
 shift $(( $# > 0 ? 1 : 0 ))
 dir=${VELLORA_FUZZ_BUILD:-$root/build-fuzz}

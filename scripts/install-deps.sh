@@ -2,7 +2,7 @@
 # Installs every Debian package the project builds, tests and benchmarks with. The one list for CI too.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config git clang-format
+  build-essential cmake ninja-build pkg-config git clang-format ccache
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev
   libcdio-dev libcdio-utils libcdio-paranoia-dev

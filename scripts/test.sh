@@ -5,6 +5,7 @@
 #        scripts/test.sh --tsan     the threaded tests under ThreadSanitizer (build-tsan/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/compiler-cache.sh"
 mode=${1:-all}
 "$root/scripts/install-deps.sh"
 case "$mode" in
