@@ -182,6 +182,70 @@ VLR_API int32_t VLRCALL VLRDLL_DiscRip_Gain(const VlrDiscRip* rip, uint32_t inde
 /* Why the last run failed, UTF-8, "" when it did not; owned by rip, valid until its next run or free. */
 VLR_API const char* VLRCALL VLRDLL_DiscRip_Error(const VlrDiscRip* rip);
 VLR_API void VLRCALL VLRDLL_DiscRip_Free(VlrDiscRip* rip);
+/* Accurate rips: every track's checksums while it is read, the AccurateRip database's verdict, the
+ * drive's read offset corrected, secure re-reads, a log and a cue sheet beside the files.
+ * Settings (process-wide), as texts: "mode" burst|secure|verify (default verify), "offset" in samples
+ * (-2939..2939, default 0), "accuraterip_url" (the database's base address; "" = the public one,
+ * "off" = no lookups; VELLORA_ACCURATERIP_URL overrides it), "hidden_track" 1|0. */
+#define VLR_READ_BURST 0  /* every sector read once */
+#define VLR_READ_SECURE 1 /* every track read twice, disagreeing sectors re-read; paranoia where possible */
+#define VLR_READ_VERIFY 2 /* burst, then secure re-reads of the tracks the database does not confirm */
+#define VLR_AR_UNCHECKED 0
+#define VLR_AR_ACCURATE 1
+#define VLR_AR_NOT_ACCURATE 2
+#define VLR_AR_NOT_IN_DATABASE 3
+/* 1 when the setting was taken; 0 for an unknown key or a value that does not fit. */
+VLR_API int32_t VLRCALL VLRDLL_Verify_SetOption(const char* key, const char* value);
+/* The setting's text, zero-terminated and cut to size; 1 on success. */
+VLR_API int32_t VLRCALL VLRDLL_Verify_GetOption(const char* key, char* value, int32_t size);
+
+typedef struct VlrVerifiedRip VlrVerifiedRip;
+typedef struct VlrTrackVerification {
+    uint32_t Track;
+    int32_t Status;          /* VLR_RIP_DONE, VLR_RIP_FAILED or VLR_RIP_CANCELLED */
+    uint32_t CopyCrc;        /* CRC-32 of the PCM written */
+    uint32_t TestCrc;        /* of the first pass of a secure read, when HasTestCrc */
+    uint32_t HasTestCrc;
+    uint32_t ArV1, ArV2;     /* AccurateRip checksums */
+    int32_t ArResult;        /* VLR_AR_ */
+    uint32_t Confidence;     /* of the matching entry */
+    uint32_t MaxConfidence;  /* of the best entry for the track */
+    uint32_t Unreadable;     /* sectors delivered as silence */
+    uint32_t Unstable;       /* sectors whose reads never agreed */
+    uint32_t Repaired;       /* sectors whose reads disagreed until a majority formed */
+    uint32_t ReadAgain;      /* 1: the verify mode read the track again securely */
+} VlrTrackVerification;
+/* A rip of several tracks with the settings' mode and offset, owned by the caller (VLRDLL_VerifiedRip_Free);
+ * null for an unknown format (VLR_RIP_FORMAT_). MP3 uses the global bit rate. */
+VLR_API VlrVerifiedRip* VLRCALL VLRDLL_VerifiedRip_Create(DriveLetter drive, int32_t format);
+/* Adds a track and its file (in the order they are read); 0 for a null path. */
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_AddTrack(VlrVerifiedRip* rip, uint32_t track, const char* path);
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetMode(VlrVerifiedRip* rip, int32_t mode);     /* VLR_READ_ */
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetOffset(VlrVerifiedRip* rip, int32_t offset); /* samples */
+VLR_API void VLRCALL VLRDLL_VerifiedRip_SetOverwrite(VlrVerifiedRip* rip, int32_t overwrite);
+/* Where the log and cue sheet go; null or "" for none (default: none). */
+VLR_API void VLRCALL VLRDLL_VerifiedRip_SetReports(VlrVerifiedRip* rip, const char* logPath, const char* cuePath);
+/* Runs on the caller's thread; progress (may be null) gets the percentage of the whole rip.
+ * Returns the exit status: 0 done, 1 failed, 3 done with unreadable sectors, 4 done but verification
+ * failed (not accurate, unstable sectors, test and copy CRCs differ), 130 cancelled. */
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_Run(VlrVerifiedRip* rip, VlrRipProgress progress, void* context);
+/* From any thread, during a run. */
+VLR_API void VLRCALL VLRDLL_VerifiedRip_Cancel(VlrVerifiedRip* rip);
+/* Of the last run: the tracks in the order added. */
+VLR_API uint32_t VLRCALL VLRDLL_VerifiedRip_TrackCount(const VlrVerifiedRip* rip);
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_GetTrack(const VlrVerifiedRip* rip, uint32_t index, VlrTrackVerification* out);
+/* Texts of the last run, UTF-8, owned by rip, valid until its next run or free: the verdict of a track
+ * ("accurate (confidence 12 of 20)", "not accurate ...", "not in database", "not checked"), the summary
+ * line, the log's path ("" when none was written), why it failed. */
+VLR_API const char* VLRCALL VLRDLL_VerifiedRip_TrackVerdict(const VlrVerifiedRip* rip, uint32_t index);
+VLR_API const char* VLRCALL VLRDLL_VerifiedRip_Summary(const VlrVerifiedRip* rip);
+VLR_API const char* VLRCALL VLRDLL_VerifiedRip_LogPath(const VlrVerifiedRip* rip);
+VLR_API const char* VLRCALL VLRDLL_VerifiedRip_Error(const VlrVerifiedRip* rip);
+VLR_API void VLRCALL VLRDLL_VerifiedRip_Free(VlrVerifiedRip* rip);
+/* The drive's read offset from a disc the database knows. 1 with *offset and *confidence set when found;
+ * 0 otherwise, with the reason in why (cut to size; may be null). */
+VLR_API int32_t VLRCALL VLRDLL_Verify_FindOffset(DriveLetter drive, int32_t* offset, uint32_t* confidence,
+                                                  char* why, int32_t size);
 
 /* File conversion */
 VLR_API int32_t VLRCALL VLRDLL_WAV_to_MP3(const char* source, const char* destination, ProgressCallback progress);

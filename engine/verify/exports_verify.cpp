@@ -1,0 +1,287 @@
+// Exports: accurate rips (settings, a verified rip with its per-track report, the read offset finder).
+#include "vlr_dll.h"
+
+#include "frame/export_guard.h"
+#include "frame/global_options.h"
+#include "report/rip_log.h"
+#include "verify/offset_find.h"
+#include "verify/verified_rip.h"
+
+#include <cstring>
+#include <string>
+
+struct VlrVerifiedRip {
+    vlr::verify::VerifiedRipRequest request;
+    vlr::verify::VerifiedRipResult result;
+    std::vector<std::string> verdicts;
+    std::string summary;
+    std::string logPath;
+    std::mutex lock; // guards running against a cancel from another thread
+    vlr::verify::VerifiedRip* running = nullptr;
+};
+
+namespace {
+
+void copyText(const std::string& text, char* out, int32_t size)
+{
+    if (!out || size <= 0)
+        return;
+    const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+}
+
+int32_t statusOf(vlr::TrackStatus status)
+{
+    switch (status) {
+    case vlr::TrackStatus::Done:
+        return VLR_RIP_DONE;
+    case vlr::TrackStatus::Cancelled:
+        return VLR_RIP_CANCELLED;
+    default:
+        break;
+    }
+    return VLR_RIP_FAILED;
+}
+
+int32_t verdictOf(vlr::verify::ArVerdict verdict)
+{
+    using vlr::verify::ArVerdict;
+    switch (verdict) {
+    case ArVerdict::Accurate:
+        return VLR_AR_ACCURATE;
+    case ArVerdict::NotAccurate:
+        return VLR_AR_NOT_ACCURATE;
+    case ArVerdict::NotInDatabase:
+        return VLR_AR_NOT_IN_DATABASE;
+    case ArVerdict::Unchecked:
+        break;
+    }
+    return VLR_AR_UNCHECKED;
+}
+
+} // namespace
+
+extern "C" {
+
+VLR_API int32_t VLRCALL VLRDLL_Verify_SetOption(const char* key, const char* value)
+{
+    return vlr::guarded(0, [&] {
+        if (!key || !value)
+            return 0;
+        std::string error;
+        if (vlr::verify::changeVerifySetting(key, value, error))
+            return 1;
+        std::fprintf(stderr, "VLR_DLL: %s\n", error.c_str());
+        return 0;
+    });
+}
+
+VLR_API int32_t VLRCALL VLRDLL_Verify_GetOption(const char* key, char* value, int32_t size)
+{
+    return vlr::guarded(0, [&] {
+        if (!key)
+            return 0;
+        const auto s = vlr::verify::currentVerifySettings();
+        const std::string k = key;
+        std::string text;
+        if (k == "mode")
+            text = vlr::verify::modeName(s.mode);
+        else if (k == "offset")
+            text = std::to_string(s.offset);
+        else if (k == "accuraterip_url")
+            text = s.accurateRipUrl;
+        else if (k == "hidden_track")
+            text = s.hiddenTrack ? "1" : "0";
+        else
+            return 0;
+        copyText(text, value, size);
+        return 1;
+    });
+}
+
+VLR_API VlrVerifiedRip* VLRCALL VLRDLL_VerifiedRip_Create(DriveLetter drive, int32_t format)
+{
+    return vlr::guarded(static_cast<VlrVerifiedRip*>(nullptr), [&]() -> VlrVerifiedRip* {
+        if (format != VLR_RIP_FORMAT_MP3 && format != VLR_RIP_FORMAT_WAV)
+            return nullptr;
+        auto* rip = new VlrVerifiedRip;
+        const auto settings = vlr::verify::currentVerifySettings();
+        rip->request.rip.drive = drive;
+        rip->request.mode = settings.mode;
+        rip->request.offset = settings.offset;
+        if (format == VLR_RIP_FORMAT_MP3) {
+            GlobalOptionBlock block {};
+            vlr::getGlobalOption(block);
+            rip->request.rip.encode.format = vlr::OutputFormat::Mp3Cbr;
+            if (block.BitRate > 0)
+                rip->request.rip.encode.bitRate = block.BitRate;
+        }
+        return rip;
+    });
+}
+
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_AddTrack(VlrVerifiedRip* rip, uint32_t track, const char* path)
+{
+    return vlr::guarded(0, [&] {
+        if (!rip || !path || !*path)
+            return 0;
+        rip->request.rip.tracks.push_back({ track, path });
+        return 1;
+    });
+}
+
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetMode(VlrVerifiedRip* rip, int32_t mode)
+{
+    if (!rip || mode < VLR_READ_BURST || mode > VLR_READ_VERIFY)
+        return 0;
+    rip->request.mode = mode == VLR_READ_BURST ? vlr::verify::ReadMode::Burst
+        : mode == VLR_READ_SECURE              ? vlr::verify::ReadMode::Secure
+                                               : vlr::verify::ReadMode::Verify;
+    return 1;
+}
+
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetOffset(VlrVerifiedRip* rip, int32_t offset)
+{
+    if (!rip || offset < -vlr::verify::kMaxOffset || offset > vlr::verify::kMaxOffset)
+        return 0;
+    rip->request.offset = offset;
+    return 1;
+}
+
+VLR_API void VLRCALL VLRDLL_VerifiedRip_SetOverwrite(VlrVerifiedRip* rip, int32_t overwrite)
+{
+    if (rip)
+        rip->request.rip.overwrite = overwrite != 0;
+}
+
+VLR_API void VLRCALL VLRDLL_VerifiedRip_SetReports(
+    VlrVerifiedRip* rip, const char* logPath, const char* cuePath)
+{
+    vlr::guardedVoid([&] {
+        if (!rip)
+            return;
+        rip->request.logPath = logPath ? logPath : "";
+        rip->request.cuePath = cuePath ? cuePath : "";
+    });
+}
+
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_Run(VlrVerifiedRip* rip, VlrRipProgress progress, void* context)
+{
+    if (!rip)
+        return 1;
+    return vlr::guarded(1, [&] {
+        rip->result = {};
+        rip->verdicts.clear();
+        rip->summary.clear();
+        rip->logPath.clear();
+        auto request = rip->request;
+        request.accurateRipUrl = vlr::verify::currentVerifySettings().accurateRipUrl;
+        if (progress)
+            request.rip.progress = [progress, context](const vlr::RipProgress& p) {
+                return progress(context, p.overallPercent) != 0;
+            };
+        vlr::verify::VerifiedRip job(std::move(request));
+        {
+            std::lock_guard<std::mutex> hold(rip->lock);
+            rip->running = &job;
+        }
+        auto result = job.run();
+        {
+            std::lock_guard<std::mutex> hold(rip->lock);
+            rip->running = nullptr;
+        }
+        rip->result = std::move(result);
+        for (const auto& t : rip->result.tracks)
+            rip->verdicts.push_back(vlr::verify::describe(t.ar));
+        rip->summary = vlr::report::summaryLine(rip->result);
+        rip->logPath = rip->result.logPath.string();
+        if (!rip->result.reportError.empty())
+            std::fprintf(stderr, "VLR_DLL: %s\n", rip->result.reportError.c_str());
+        return static_cast<int32_t>(rip->result.exitStatus());
+    });
+}
+
+VLR_API void VLRCALL VLRDLL_VerifiedRip_Cancel(VlrVerifiedRip* rip)
+{
+    if (!rip)
+        return;
+    std::lock_guard<std::mutex> hold(rip->lock);
+    if (rip->running)
+        rip->running->cancel();
+}
+
+VLR_API uint32_t VLRCALL VLRDLL_VerifiedRip_TrackCount(const VlrVerifiedRip* rip)
+{
+    return rip ? static_cast<uint32_t>(rip->result.tracks.size()) : 0;
+}
+
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_GetTrack(
+    const VlrVerifiedRip* rip, uint32_t index, VlrTrackVerification* out)
+{
+    if (!rip || !out || index >= rip->result.tracks.size())
+        return 0;
+    const auto& t = rip->result.tracks[index];
+    *out = {};
+    out->Track = t.track;
+    out->Status = statusOf(t.status);
+    out->CopyCrc = t.copyCrc;
+    out->HasTestCrc = t.read.testCrc ? 1 : 0;
+    out->TestCrc = t.read.testCrc.value_or(0);
+    out->ArV1 = t.arV1;
+    out->ArV2 = t.arV2;
+    out->ArResult = verdictOf(t.ar.verdict);
+    out->Confidence = t.ar.confidence;
+    out->MaxConfidence = t.ar.maxConfidence;
+    out->Unreadable = static_cast<uint32_t>(t.read.unreadable.size());
+    out->Unstable = static_cast<uint32_t>(t.read.unstable.size());
+    out->Repaired = static_cast<uint32_t>(t.read.repaired.size());
+    out->ReadAgain = t.firstRead ? 1 : 0;
+    return 1;
+}
+
+VLR_API const char* VLRCALL VLRDLL_VerifiedRip_TrackVerdict(const VlrVerifiedRip* rip, uint32_t index)
+{
+    return rip && index < rip->verdicts.size() ? rip->verdicts[index].c_str() : "";
+}
+
+VLR_API const char* VLRCALL VLRDLL_VerifiedRip_Summary(const VlrVerifiedRip* rip)
+{
+    return rip ? rip->summary.c_str() : "";
+}
+
+VLR_API const char* VLRCALL VLRDLL_VerifiedRip_LogPath(const VlrVerifiedRip* rip)
+{
+    return rip ? rip->logPath.c_str() : "";
+}
+
+VLR_API const char* VLRCALL VLRDLL_VerifiedRip_Error(const VlrVerifiedRip* rip)
+{
+    return rip ? rip->result.error.c_str() : "";
+}
+
+VLR_API void VLRCALL VLRDLL_VerifiedRip_Free(VlrVerifiedRip* rip)
+{
+    delete rip;
+}
+
+VLR_API int32_t VLRCALL VLRDLL_Verify_FindOffset(
+    DriveLetter drive, int32_t* offset, uint32_t* confidence, char* why, int32_t size)
+{
+    return vlr::guarded(0, [&] {
+        const auto found
+            = vlr::verify::findReadOffset(drive, vlr::verify::currentVerifySettings().accurateRipUrl);
+        if (!found.found) {
+            copyText(found.error, why, size);
+            return 0;
+        }
+        if (offset)
+            *offset = found.offset;
+        if (confidence)
+            *confidence = found.confidence;
+        copyText("", why, size);
+        return 1;
+    });
+}
+
+} // extern "C"
