@@ -24,6 +24,7 @@ const Verb kVerbs[] = {
     { "convert", verbConvert },
     { "lookup", verbLookup },
     { "play", verbPlay },
+    { "offset", verbOffset },
 };
 
 const Verb* findVerb(const char* name)

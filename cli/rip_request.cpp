@@ -1,5 +1,7 @@
 #include "rip_request.h"
 
+#include "rip_verified.h"
+
 #include "verbs.h"
 
 #include <algorithm>
@@ -91,6 +93,10 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r)
                 return false;
         } else if (option == "--vbr" && parseNumber(value, 0, 9, r.vbr)) {
         } else if (option == "--flac-level" && parseNumber(value, 0, 8, r.flacLevel)) {
+        } else if (option == "--mode" && isReadMode(value)) {
+            r.mode = value;
+        } else if (option == "--offset" && parseOffset(value, r.offset)) {
+            r.offsetGiven = true;
         } else if (option == "--jobs" && parseNumber(value, 1, 64, jobs)) {
             r.jobs = static_cast<unsigned>(jobs);
         } else {

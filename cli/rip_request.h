@@ -20,6 +20,10 @@ struct RipRequest {
     unsigned jobs = 0; // 0: one per core
     bool replayGain = false;
     bool overwrite = false;
+    std::string mode; // --mode burst|secure|verify: a verified rip
+    bool offsetGiven = false; // --offset N: a verified rip too
+    int32_t offset = 0;
+    bool verified() const { return !mode.empty() || offsetGiven; }
     const char* extension() const;
 };
 

@@ -7,6 +7,7 @@
 #include "rip_display.h"
 #include "rip_naming.h"
 #include "rip_request.h"
+#include "rip_verified.h"
 #include "vlr_dll.h"
 
 #include <cstdio>
@@ -103,6 +104,17 @@ int verbRip(int argc, char** argv)
     }
     if (planned.empty())
         return 1;
+    if (request.verified()) {
+        if (failures)
+            return 1; // a verified rip proves the disc it was asked for, or none of it
+        cli::VerifiedRipPlan plan { request.drive, {}, {}, request.format, quality, request.jobs,
+            request.overwrite, request.mode, request.offsetGiven, request.offset, request.out };
+        for (const auto& p : planned) {
+            plan.tracks.push_back(p.track);
+            plan.paths.push_back(p.path);
+        }
+        return cli::ripVerified(plan);
+    }
 
     cli::InterruptCatcher interrupts;
     const int32_t status = VLRDLL_DiscRip_Run(rip.get(), cli::ripProgress, nullptr, &display);

@@ -7,6 +7,7 @@ int verbRip(int argc, char** argv);
 int verbConvert(int argc, char** argv);
 int verbLookup(int argc, char** argv);
 int verbPlay(int argc, char** argv);
+int verbOffset(int argc, char** argv);
 
 // 'D', 'd', 'D:' -> 'D'; 0 when the text names no drive.
 char parseDriveLetter(const char* text);

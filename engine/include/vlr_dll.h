@@ -202,7 +202,7 @@ VLR_API int32_t VLRCALL VLRDLL_Verify_GetOption(const char* key, char* value, in
 typedef struct VlrVerifiedRip VlrVerifiedRip;
 typedef struct VlrTrackVerification {
     uint32_t Track;
-    int32_t Status;          /* VLR_RIP_DONE, VLR_RIP_FAILED or VLR_RIP_CANCELLED */
+    int32_t Status;          /* VLR_TRACK_ */
     uint32_t CopyCrc;        /* CRC-32 of the PCM written */
     uint32_t TestCrc;        /* of the first pass of a secure read, when HasTestCrc */
     uint32_t HasTestCrc;
@@ -215,9 +215,12 @@ typedef struct VlrTrackVerification {
     uint32_t Repaired;       /* sectors whose reads disagreed until a majority formed */
     uint32_t ReadAgain;      /* 1: the verify mode read the track again securely */
 } VlrTrackVerification;
-/* A rip of several tracks with the settings' mode and offset, owned by the caller (VLRDLL_VerifiedRip_Free);
- * null for an unknown format (VLR_RIP_FORMAT_). MP3 uses the global bit rate. */
+/* A whole-disc rip (as VLRDLL_DiscRip_) with the settings' mode and offset, owned by the caller
+ * (VLRDLL_VerifiedRip_Free); null for an unknown format (VLR_DISC_FORMAT_). A constant-rate MP3 starts
+ * at the global bit rate; SetQuality and SetJobs work as the DiscRip ones. */
 VLR_API VlrVerifiedRip* VLRCALL VLRDLL_VerifiedRip_Create(DriveLetter drive, int32_t format);
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetQuality(VlrVerifiedRip* rip, int32_t value);
+VLR_API void VLRCALL VLRDLL_VerifiedRip_SetJobs(VlrVerifiedRip* rip, uint32_t jobs);
 /* Adds a track and its file (in the order they are read); 0 for a null path. */
 VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_AddTrack(VlrVerifiedRip* rip, uint32_t track, const char* path);
 VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetMode(VlrVerifiedRip* rip, int32_t mode);     /* VLR_READ_ */

@@ -34,14 +34,18 @@ void copyText(const std::string& text, char* out, int32_t size)
 int32_t statusOf(vlr::TrackStatus status)
 {
     switch (status) {
+    case vlr::TrackStatus::Pending:
+        return VLR_TRACK_PENDING;
+    case vlr::TrackStatus::Running:
+        return VLR_TRACK_RUNNING;
     case vlr::TrackStatus::Done:
-        return VLR_RIP_DONE;
+        return VLR_TRACK_DONE;
     case vlr::TrackStatus::Cancelled:
-        return VLR_RIP_CANCELLED;
-    default:
+        return VLR_TRACK_CANCELLED;
+    case vlr::TrackStatus::Failed:
         break;
     }
-    return VLR_RIP_FAILED;
+    return VLR_TRACK_FAILED;
 }
 
 int32_t verdictOf(vlr::verify::ArVerdict verdict)
@@ -103,22 +107,57 @@ VLR_API int32_t VLRCALL VLRDLL_Verify_GetOption(const char* key, char* value, in
 VLR_API VlrVerifiedRip* VLRCALL VLRDLL_VerifiedRip_Create(DriveLetter drive, int32_t format)
 {
     return vlr::guarded(static_cast<VlrVerifiedRip*>(nullptr), [&]() -> VlrVerifiedRip* {
-        if (format != VLR_RIP_FORMAT_MP3 && format != VLR_RIP_FORMAT_WAV)
+        vlr::EncodeSettings encode;
+        switch (format) {
+        case VLR_DISC_FORMAT_WAV:
+            encode.format = vlr::OutputFormat::Wav;
+            break;
+        case VLR_DISC_FORMAT_MP3_CBR: {
+            encode.format = vlr::OutputFormat::Mp3Cbr;
+            GlobalOptionBlock block {};
+            if (vlr::getGlobalOption(block) && block.BitRate > 0)
+                encode.bitRate = block.BitRate;
+            break;
+        }
+        case VLR_DISC_FORMAT_MP3_VBR:
+            encode.format = vlr::OutputFormat::Mp3Vbr;
+            break;
+        case VLR_DISC_FORMAT_FLAC:
+            encode.format = vlr::OutputFormat::Flac;
+            break;
+        default:
             return nullptr;
+        }
         auto* rip = new VlrVerifiedRip;
         const auto settings = vlr::verify::currentVerifySettings();
         rip->request.rip.drive = drive;
+        rip->request.rip.encode = encode;
         rip->request.mode = settings.mode;
         rip->request.offset = settings.offset;
-        if (format == VLR_RIP_FORMAT_MP3) {
-            GlobalOptionBlock block {};
-            vlr::getGlobalOption(block);
-            rip->request.rip.encode.format = vlr::OutputFormat::Mp3Cbr;
-            if (block.BitRate > 0)
-                rip->request.rip.encode.bitRate = block.BitRate;
-        }
         return rip;
     });
+}
+
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetQuality(VlrVerifiedRip* rip, int32_t value)
+{
+    return vlr::guarded(0, [&] {
+        if (!rip)
+            return 0;
+        vlr::EncodeSettings settings = rip->request.rip.encode;
+        settings.bitRate = settings.format == vlr::OutputFormat::Mp3Cbr ? value : settings.bitRate;
+        settings.vbrQuality = settings.format == vlr::OutputFormat::Mp3Vbr ? value : settings.vbrQuality;
+        settings.flacLevel = settings.format == vlr::OutputFormat::Flac ? value : settings.flacLevel;
+        if (settings.format == vlr::OutputFormat::Wav || !vlr::checkSettings(settings).empty())
+            return 0;
+        rip->request.rip.encode = settings;
+        return 1;
+    });
+}
+
+VLR_API void VLRCALL VLRDLL_VerifiedRip_SetJobs(VlrVerifiedRip* rip, uint32_t jobs)
+{
+    if (rip)
+        rip->request.rip.jobs = jobs;
 }
 
 VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_AddTrack(VlrVerifiedRip* rip, uint32_t track, const char* path)

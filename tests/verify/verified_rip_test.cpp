@@ -38,8 +38,7 @@ class VerifiedRips : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        image = discgen::writeImage(dir.path().string(), "disc",
-            { { Kind::Audio, 60 }, { Kind::Audio, 50, 0 }, { Kind::Audio, 40, 10 } });
+        image = discgen::writeImage(dir.path().string(), "disc", specs());
         truth = verifytest::discPcm(image);
         DiscLayout disc;
         for (size_t i = 0; i < image.trackStart.size(); ++i)
@@ -54,6 +53,7 @@ protected:
             sums.feed(pcm.data(), pcm.size());
             v1.push_back(sums.arV1());
             v2.push_back(sums.arV2());
+            frame450.push_back(sums.frame450());
         }
         server = std::make_unique<lookuptest::LoopbackServer>(
             lookuptest::httpHandler([this](const std::string& t) {
@@ -66,6 +66,11 @@ protected:
             "VELLORA_ACCURATERIP_URL", "http://127.0.0.1:" + std::to_string(server->port()));
     }
 
+    virtual std::vector<discgen::TrackSpec> specs() const
+    {
+        return { { Kind::Audio, 60 }, { Kind::Audio, 50, 0 }, { Kind::Audio, 40, 10 } };
+    }
+
     std::string reply() const
     {
         std::string body;
@@ -73,7 +78,7 @@ protected:
             body += static_cast<char>(sums->size()) + le32(id.id1) + le32(id.id2) + le32(id.freedb);
             for (size_t i = 0; i < sums->size(); ++i)
                 body += std::string(1, sums == &v1 ? 12 : 30) + le32((*sums)[i] ^ (i == wrongTrack ? 1 : 0))
-                    + le32(0);
+                    + le32(sums == &v1 ? frame450[i] : 0); // the v2 entries carry none, as in the database
         }
         return body;
     }
@@ -116,7 +121,7 @@ protected:
     discgen::Image image;
     std::vector<uint8_t> truth;
     AccurateRipId id;
-    std::vector<uint32_t> v1, v2;
+    std::vector<uint32_t> v1, v2, frame450;
     size_t wrongTrack = 99;
     bool notInDatabase = false;
     std::atomic<int> lookups { 0 };
@@ -249,6 +254,73 @@ TEST_F(VerifiedRips, NotInDatabaseIsNoError)
         EXPECT_EQ(t.ar.verdict, ArVerdict::NotInDatabase);
     EXPECT_EQ(r.exitStatus(), 0);
     EXPECT_NE(readText(r.logPath).find("disc not in database"), std::string::npos);
+}
+
+// The command line on a disc long enough for the offset finder (sector 450 of a track).
+class CliRips : public VerifiedRips {
+protected:
+    std::vector<discgen::TrackSpec> specs() const override
+    {
+        return { { Kind::Audio, 470 }, { Kind::Audio, 460, 20 }, { Kind::Audio, 455 } };
+    }
+    // Runs vellora-cli with the disc as drive D; its standard output in `output`.
+    int cli(const std::string& args, const std::string& seams = "")
+    {
+        const std::string bin = std::getenv("VELLORA_TEST_BIN");
+        const std::string outFile = dir.file("cli-output.txt");
+        const int status = testsupport::run("VELLORA_DRIVES='D=" + image.cue + seams + "' " + bin
+            + "/vellora-cli " + args + " > " + outFile + " 2>&1");
+        output = readText(outFile);
+        return status;
+    }
+    std::string output;
+};
+
+TEST_F(CliRips, RipModesOffsetsAndTheirExitStatus)
+{
+    const std::string rip = "rip D all --format wav --overwrite --out " + out.path().string();
+    EXPECT_EQ(cli(rip + " --mode verify"), 0) << output;
+    EXPECT_NE(output.find("track  2  Track 02.wav"), std::string::npos) << output;
+    EXPECT_NE(output.find("accurate (confidence 30 of 30), copy CRC"), std::string::npos) << output;
+    EXPECT_NE(output.find("all 3 tracks accurate"), std::string::npos) << output;
+    EXPECT_NE(output.find("log: " + (out.path() / "rip.log").string()), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists(out.path() / "rip.cue"));
+
+    const uint32_t flaky = image.trackStart[1] + 100;
+    EXPECT_EQ(cli(rip + " --mode secure", "?flaky=" + std::to_string(flaky)), 0) << output;
+    EXPECT_NE(output.find("1 repaired"), std::string::npos) << output;
+
+    EXPECT_EQ(cli(rip + " --mode burst", "?bad=" + std::to_string(flaky)), 3) << output;
+    EXPECT_NE(output.find("not accurate"), std::string::npos) << output;
+
+    wrongTrack = 0;
+    EXPECT_EQ(cli(rip + " --mode burst"), 4) << output;
+    wrongTrack = 99;
+
+    // Refused before anything is read: a mode or offset that is not one.
+    EXPECT_EQ(cli(rip + " --mode fast"), 2);
+    EXPECT_EQ(cli(rip + " --offset 3000"), 2);
+    EXPECT_EQ(cli(rip + " --offset 6x"), 2);
+}
+
+TEST_F(CliRips, OffsetFindFindsShiftedDrives)
+{
+    for (int32_t offset : { 6, -30 }) {
+        SCOPED_TRACE(offset);
+        verifytest::shiftImage(image, offset);
+        EXPECT_EQ(cli("offset find D"), 0) << output;
+        const std::string shown = (offset > 0 ? "+" : "") + std::to_string(offset);
+        EXPECT_NE(output.find("read offset of drive D: " + shown + " samples"), std::string::npos) << output;
+        EXPECT_EQ(cli("rip D all --format wav --overwrite --out " + out.path().string()
+                      + " --mode burst --offset " + shown),
+            0)
+            << output;
+        EXPECT_NE(output.find("all 3 tracks accurate"), std::string::npos) << output;
+    }
+    notInDatabase = true;
+    EXPECT_EQ(cli("offset find D"), 1);
+    EXPECT_NE(output.find("not in the AccurateRip database"), std::string::npos) << output;
+    EXPECT_EQ(cli("offset find"), 2);
 }
 
 } // namespace

@@ -1,0 +1,111 @@
+#include "rip_verified.h"
+
+#include "progress.h"
+
+#include "vlr_dll.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace cli {
+
+namespace {
+
+int32_t VLRCALL showProgress(void* context, uint32_t percent)
+{
+    static_cast<Progress*>(context)->update(percent);
+    return InterruptCatcher::requested() ? 0 : 1;
+}
+
+int32_t modeCode(const std::string& mode)
+{
+    return mode == "burst" ? VLR_READ_BURST : mode == "secure" ? VLR_READ_SECURE : VLR_READ_VERIFY;
+}
+
+} // namespace
+
+bool isReadMode(const std::string& text)
+{
+    return text == "burst" || text == "secure" || text == "verify";
+}
+
+bool parseOffset(const std::string& text, int32_t& offset)
+{
+    const char* begin = text.data() + (!text.empty() && text[0] == '+' ? 1 : 0);
+    const char* end = text.data() + text.size();
+    const auto [at, ec] = std::from_chars(begin, end, offset);
+    return begin != end && ec == std::errc() && at == end && offset >= -2939 && offset <= 2939;
+}
+
+int ripVerified(const VerifiedRipPlan& plan)
+{
+    const std::unique_ptr<VlrVerifiedRip, void (*)(VlrVerifiedRip*)> rip(
+        VLRDLL_VerifiedRip_Create(plan.drive, plan.format),
+        [](VlrVerifiedRip* r) { VLRDLL_VerifiedRip_Free(r); });
+    if (!rip || (plan.quality >= 0 && !VLRDLL_VerifiedRip_SetQuality(rip.get(), plan.quality))) {
+        std::fprintf(stderr, "vellora-cli: the engine refused the rip's settings\n");
+        return 1;
+    }
+    VLRDLL_VerifiedRip_SetJobs(rip.get(), plan.jobs);
+    for (size_t i = 0; i < plan.tracks.size(); ++i)
+        VLRDLL_VerifiedRip_AddTrack(rip.get(), plan.tracks[i], plan.paths[i].c_str());
+    if (!plan.mode.empty())
+        VLRDLL_VerifiedRip_SetMode(rip.get(), modeCode(plan.mode));
+    if (plan.offsetGiven)
+        VLRDLL_VerifiedRip_SetOffset(rip.get(), plan.offset);
+    VLRDLL_VerifiedRip_SetOverwrite(rip.get(), plan.overwrite);
+    const std::string log = (std::filesystem::path(plan.out) / "rip.log").string();
+    const std::string cue = (std::filesystem::path(plan.out) / "rip.cue").string();
+    VLRDLL_VerifiedRip_SetReports(rip.get(), log.c_str(), cue.c_str());
+
+    int status = 1;
+    {
+        InterruptCatcher interrupts;
+        Progress progress("disc in drive " + std::string(1, plan.drive));
+        status = VLRDLL_VerifiedRip_Run(rip.get(), showProgress, &progress);
+        progress.finish(status == 130 ? "cancelled" : status == 1 ? "failed" : "done");
+    }
+    // One line per track: its file, the database's verdict, its CRC and what could not be read.
+    const uint32_t count = VLRDLL_VerifiedRip_TrackCount(rip.get());
+    for (uint32_t i = 0; i < count; ++i) {
+        VlrTrackVerification t;
+        if (!VLRDLL_VerifiedRip_GetTrack(rip.get(), i, &t))
+            continue;
+        const std::string name = std::filesystem::path(plan.paths[i]).filename().string();
+        std::printf("track %2u  %-28s  ", t.Track, name.c_str());
+        if (t.Status == VLR_TRACK_FAILED) {
+            std::printf("FAILED\n");
+            continue;
+        }
+        if (t.Status == VLR_TRACK_CANCELLED) {
+            std::printf("cancelled\n");
+            continue;
+        }
+        if (t.Status != VLR_TRACK_DONE) {
+            std::printf("not ripped\n");
+            continue;
+        }
+        std::printf("%s, copy CRC %08X", VLRDLL_VerifiedRip_TrackVerdict(rip.get(), i), t.CopyCrc);
+        if (t.HasTestCrc)
+            std::printf(", test CRC %08X", t.TestCrc);
+        if (t.ReadAgain)
+            std::printf(", read again securely");
+        if (t.Unreadable)
+            std::printf(", %u unreadable", t.Unreadable);
+        if (t.Unstable)
+            std::printf(", %u unstable", t.Unstable);
+        if (t.Repaired)
+            std::printf(", %u repaired", t.Repaired);
+        std::printf("\n");
+    }
+    std::printf("%s\n", VLRDLL_VerifiedRip_Summary(rip.get()));
+    if (*VLRDLL_VerifiedRip_LogPath(rip.get()))
+        std::printf("log: %s\n", VLRDLL_VerifiedRip_LogPath(rip.get()));
+    if (status == 1 && *VLRDLL_VerifiedRip_Error(rip.get()))
+        std::fprintf(stderr, "vellora-cli: %s\n", VLRDLL_VerifiedRip_Error(rip.get()));
+    return status;
+}
+
+} // namespace cli

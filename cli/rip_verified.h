@@ -1,0 +1,33 @@
+// rip --mode / --offset: the tracks ripped through the engine's verified rip, with a per-track
+// verification summary, a log and a cue sheet in the output folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct VerifiedRipPlan {
+    char drive = 0;
+    std::vector<uint32_t> tracks;
+    std::vector<std::string> paths; // one per track
+    int32_t format = 0; // VLR_DISC_FORMAT_
+    int quality = -1; // -1: the format's default
+    unsigned jobs = 0;
+    bool overwrite = false;
+    std::string mode; // burst|secure|verify; empty: the engine's setting
+    bool offsetGiven = false;
+    int32_t offset = 0;
+    std::string out; // the folder for rip.log and rip.cue
+};
+
+// "burst", "secure", "verify": true; anything else false.
+bool isReadMode(const std::string& text);
+// A whole number from -2939 to 2939, sign optional.
+bool parseOffset(const std::string& text, int32_t& offset);
+
+// Runs the rip and prints its report; returns the exit status.
+int ripVerified(const VerifiedRipPlan& plan);
+
+} // namespace cli
