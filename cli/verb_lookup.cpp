@@ -13,6 +13,13 @@
 
 int verbLookup(int argc, char** argv)
 {
+    // The metadata options ask for the whole record; without them the titles show as they always did.
+    for (int i = 1; i < argc; ++i)
+        for (const char* option : { "--source", "--json", "--release", "--email" })
+            if (!std::strcmp(argv[i], option)) {
+                const char drive = parseDriveLetter(argv[0]);
+                return drive ? verbLookupMetadata(drive, argc - 1, argv + 1) : cli::usageError("lookup");
+            }
     const char drive = argc == 1 || argc == 3 ? parseDriveLetter(argv[0]) : 0;
     const bool serverNamed = argc == 3 && !std::strcmp(argv[1], "--server");
     if (!drive || (argc == 3 && !serverNamed))

@@ -6,6 +6,8 @@ int verbToc(int argc, char** argv);
 int verbRip(int argc, char** argv);
 int verbConvert(int argc, char** argv);
 int verbLookup(int argc, char** argv);
+// lookup with the metadata options: argv holds the options after the drive.
+int verbLookupMetadata(char drive, int argc, char** argv);
 int verbPlay(int argc, char** argv);
 int verbOffset(int argc, char** argv);
 

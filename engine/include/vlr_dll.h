@@ -294,6 +294,73 @@ VLR_API int32_t VLRCALL VLRDLL_Tags_Write(const char* path, const VLR_TAGS* tags
  * leaves the destination untouched. 1 done, 0 failed (reason on stderr). */
 VLR_API int32_t VLRCALL VLRDLL_Tags_Copy(const char* source, const char* destination, uint32_t flags);
 
+/* Disc metadata: album, artists, year, genre, tracks, ids and front cover, from the local CDDB store,
+ * CD-Text, MusicBrainz and a CDDB server. Texts are UTF-8. */
+typedef struct VLR_LOOKUP VLR_LOOKUP;
+typedef struct VLR_DISC VLR_DISC;
+enum {
+    VLR_META_ALL = 0, /* every source in order, up to the first that knows the disc */
+    VLR_META_LOCAL = 1,
+    VLR_META_CDTEXT = 2,
+    VLR_META_MUSICBRAINZ = 3,
+    VLR_META_CDDB = 4
+};
+/* Called once when a lookup ends (found, not found, failed or cancelled), on the lookup's own thread. */
+typedef void(VLRCALL* MetaLookupDone)(VLR_LOOKUP* lookup, void* context);
+/* Changes a setting of the lookups: "email" (the user's address for the CDDB greeting; none: no CDDB
+ * server lookups), "musicbrainz_url", "coverart_url", "cddb_url" (base addresses; "" restores the
+ * public service), "cover_art" ("1"/"0"). The environment's VELLORA_MUSICBRAINZ_URL, VELLORA_COVERART_URL
+ * and VELLORA_CDDB_URL win over the addresses. 1 taken, 0 refused (reason on stderr). */
+VLR_API int32_t VLRCALL VLRDLL_Meta_SetSetting(const char* key, const char* value);
+/* Starts looking up the disc in the drive on a thread of its own: source is one of VLR_META_*. The caller
+ * owns the result and frees it with VLRDLL_Meta_Free; null when no lookup could start (no disc). */
+VLR_API VLR_LOOKUP* VLRCALL VLRDLL_Meta_Lookup(DriveLetter drive, int32_t source, MetaLookupDone done,
+                                               void* context);
+/* Asks the lookup to stop soon; it still ends with its callback. */
+VLR_API void VLRCALL VLRDLL_Meta_Cancel(VLR_LOOKUP* lookup);
+/* Waits for the end of the lookup; the number of candidates found. */
+VLR_API int32_t VLRCALL VLRDLL_Meta_Wait(VLR_LOOKUP* lookup);
+/* Cancels, waits for the end, frees the lookup and its candidates. Never from inside its callback. */
+VLR_API void VLRCALL VLRDLL_Meta_Free(VLR_LOOKUP* lookup);
+/* After the end: candidates found (0 before the end). */
+VLR_API int32_t VLRCALL VLRDLL_Meta_Count(VLR_LOOKUP* lookup);
+/* Candidate index (0-based), owned by the lookup and valid until VLRDLL_Meta_Free; null when out of range. */
+VLR_API VLR_DISC* VLRCALL VLRDLL_Meta_Candidate(VLR_LOOKUP* lookup, int32_t index);
+/* Notes for the user (a source skipped or failing), one per line; "" when none. Owned by the lookup. */
+VLR_API const char* VLRCALL VLRDLL_Meta_Notices(VLR_LOOKUP* lookup);
+/* 1 when a source failed to answer and none found the disc. */
+VLR_API int32_t VLRCALL VLRDLL_Meta_Failed(VLR_LOOKUP* lookup);
+/* A record of the disc in the drive with every field empty and its tracks numbered, owned by the caller
+ * (free with VLRDLL_Disc_Free); null when there is no disc. */
+VLR_API VLR_DISC* VLRCALL VLRDLL_Disc_Blank(DriveLetter drive);
+/* A copy owned by the caller (free with VLRDLL_Disc_Free); null on failure. */
+VLR_API VLR_DISC* VLRCALL VLRDLL_Disc_Copy(const VLR_DISC* disc);
+/* Null is ignored. Only for records the caller owns (never a lookup's candidate). */
+VLR_API void VLRCALL VLRDLL_Disc_Free(VLR_DISC* disc);
+/* Disc fields: album albumartist year genre disc disctotal catalog comment source note category
+ * musicbrainz_albumid musicbrainz_releasegroupid musicbrainz_albumartistid musicbrainz_discid freedb_id
+ * error (why the last save failed). The text ("" when unknown) is owned by the record and valid until the
+ * next call on it; null for an unknown field. */
+VLR_API const char* VLRCALL VLRDLL_Disc_Get(VLR_DISC* disc, const char* field);
+/* Sets album albumartist year genre disc disctotal catalog comment (the text is cleaned of control
+ * characters). 0 for another field or a number that does not read. */
+VLR_API int32_t VLRCALL VLRDLL_Disc_Set(VLR_DISC* disc, const char* field, const char* value);
+/* Tracks in the record, in disc order. */
+VLR_API int32_t VLRCALL VLRDLL_Disc_TrackCount(VLR_DISC* disc);
+/* Track fields by index (0-based): number title artist (the track's own, "" for the album artist's)
+ * composer isrc musicbrainz_recordingid musicbrainz_trackid. Ownership as VLRDLL_Disc_Get. */
+VLR_API const char* VLRCALL VLRDLL_Disc_GetTrack(VLR_DISC* disc, int32_t index, const char* field);
+/* Sets title artist composer isrc of a track. */
+VLR_API int32_t VLRCALL VLRDLL_Disc_SetTrack(VLR_DISC* disc, int32_t index, const char* field, const char* value);
+/* The front cover's bytes (owned by the record) and their count, and its MIME type in *mime; null when
+ * there is none. */
+VLR_API const uint8_t* VLRCALL VLRDLL_Disc_Cover(VLR_DISC* disc, uint32_t* size, const char** mime);
+/* Files the record in the local CDDB store (xmcd, written atomically). 1 done, 0 failed (see "error"). */
+VLR_API int32_t VLRCALL VLRDLL_Disc_Save(VLR_DISC* disc);
+/* A new tag set (free with VLRDLL_Tags_Free) for the track with that number: album fields, its title and
+ * artist, "n/N", ids, the cover. Null when the record has no such track. */
+VLR_API VLR_TAGS* VLRCALL VLRDLL_Disc_TrackTags(VLR_DISC* disc, int32_t trackNumber);
+
 #ifdef __cplusplus
 } /* extern "C" */
 

@@ -166,11 +166,15 @@ std::string xmcdText(const DiscMetadata& meta, const DiscQuery& disc, const std:
     putValue(out, "DTITLE", meta.albumArtist.empty() ? meta.album : meta.albumArtist + " / " + meta.album);
     out += "DYEAR=" + (meta.year > 0 && meta.year < 10000 ? std::to_string(meta.year) : std::string()) + "\n";
     putValue(out, "DGENRE", meta.genre);
+    // Tracks by other artists than the album's: every title as "Artist / Title", so that the entry reads
+    // back as a compilation and no single title is taken for one with a slash in its name.
+    const bool mixed = meta.variousArtists();
     for (size_t i = 0; i < disc.tracks.size(); ++i) {
         const TrackMetadata* t = meta.track(disc.tracks[i].number);
         std::string title = t ? t->title : std::string();
-        if (t && !t->artist.empty() && t->artist != meta.albumArtist)
-            title = t->artist + " / " + title;
+        const std::string artist = meta.artistOf(disc.tracks[i].number);
+        if (mixed && !artist.empty())
+            title = artist + " / " + title;
         putValue(out, "TTITLE" + std::to_string(i), title);
     }
     putValue(out, "EXTD", meta.comment);
@@ -199,8 +203,8 @@ bool saveToLocalStore(
     }
     const fs::path target = folder / ids.freedb;
     static std::atomic<unsigned> serial { 0 };
-    const fs::path temp
-        = folder / ("." + ids.freedb + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".new");
+    const fs::path temp = folder
+        / ("." + ids.freedb + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".new");
     std::string why;
     const int fd = openOutputFile(temp, true, why);
     if (fd < 0) {

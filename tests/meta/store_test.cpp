@@ -109,7 +109,7 @@ TEST_F(Store, SavedDiscReadsBackTheSame)
     EXPECT_EQ(back.comment, "two lines");
     EXPECT_EQ(back.cddbCategory, "folk");
     EXPECT_EQ(back.tracks[0].artist, "Lumen Choir");
-    EXPECT_EQ(back.tracks[1].artist, ""); // the album artist's own track
+    EXPECT_EQ(back.artistOf(2), "Various Artists"); // the album artist's own track
     EXPECT_EQ(back.tracks[2].title, d.tracks[2].title);
     EXPECT_EQ(back.tracks[2].artist, "Nell Osei");
 
