@@ -8,14 +8,10 @@
 
 namespace vellora {
 
-// The longest file name the file systems we write to accept, in bytes of UTF-8.
-inline constexpr int kMaxFileNameBytes = 255;
-
-// stem + extension, made safe: path separators of both platforms, NUL and control characters (and on
-// Windows <>:"|?*) become '_'; on Windows trailing dots and blanks are dropped and device names
-// (CON, NUL, COM1...) get a leading '_'; a stem that is empty or only dots and blanks becomes
-// "Track NN"; a name longer than 255 bytes is cut in its stem, the extension kept. A stem that is
-// already safe is returned exactly as given.
+// stem + extension, the stem made safe by the one rule every front end shares (common/safe_file_name.h:
+// separators, control characters and characters other systems refuse become '_', leading and trailing
+// dots and blanks go, device names get a leading '_', the whole name is cut to 255 bytes in its stem).
+// A stem with nothing usable left becomes "Track NN". A stem that is already safe is returned exactly.
 QString SafeFileName(const QString& stem, const QString& extension, uint32_t trackNumber);
 
 } // namespace vellora

@@ -1,7 +1,10 @@
 #include "lookup/title_table.h"
 
+#include "common/utf8.h"
+
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace vlr {
 
@@ -15,14 +18,9 @@ void fillTitleTable(const DISCINFO& info, TitleTable& table)
         const char* title = info.titles[i];
         if (!title)
             continue;
-        size_t length = strnlen(title, VLR_TITLE_SIZE);
-        if (length == VLR_TITLE_SIZE) {
-            // Cut to fit with the terminator; step back off a character's continuation bytes.
-            length = VLR_TITLE_SIZE - 1;
-            while (length > 0 && (static_cast<unsigned char>(title[length]) & 0xC0) == 0x80)
-                --length;
-        }
-        std::memcpy(table.Titles[i], title, length);
+        // Room for the terminator; strnlen reads no further than the cut needs to look.
+        const std::string_view text(title, strnlen(title, VLR_TITLE_SIZE));
+        std::memcpy(table.Titles[i], title, utf8CutLength(text, VLR_TITLE_SIZE - 1));
     }
 }
 

@@ -2,26 +2,14 @@
 // the true sizes.
 #include "pipeline/track_encoder_kinds.h"
 
+#include "common/wav_header.h"
 #include "pipeline/track_file.h"
-#include "rip/wav_header.h"
 
 #include <stdexcept>
 
 namespace vlr {
 
 namespace {
-
-void put16(WavHeader& h, size_t at, uint32_t v)
-{
-    h[at] = static_cast<uint8_t>(v);
-    h[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void put32(WavHeader& h, size_t at, uint32_t v)
-{
-    put16(h, at, v & 0xFFFF);
-    put16(h, at + 2, v >> 16);
-}
 
 class WavTrackEncoder : public TrackEncoder {
 public:
@@ -49,16 +37,9 @@ public:
     }
 
 private:
-    // The CD header with this format's channels and rate.
     WavHeader header(uint32_t dataBytes) const
     {
-        WavHeader h = makeWavHeader(dataBytes);
-        const uint32_t blockAlign = format_.channels * 2;
-        put16(h, 22, format_.channels);
-        put32(h, 24, format_.sampleRate);
-        put32(h, 28, format_.sampleRate * blockAlign);
-        put16(h, 32, blockAlign);
-        return h;
+        return makeWavHeader(dataBytes, static_cast<uint16_t>(format_.channels), format_.sampleRate);
     }
 
     PcmFormat format_;

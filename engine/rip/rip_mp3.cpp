@@ -1,7 +1,7 @@
 #include "rip/rip_mp3.h"
 
+#include "rip/checked_output_file.h"
 #include "rip/lame_encoder.h"
-#include "rip/output_file.h"
 #include "rip/track_reader.h"
 
 #include <algorithm>
@@ -19,7 +19,8 @@ constexpr uint32_t kSectorSamples = VLR_SECTOR_SIZE / 2; // 16-bit, left and rig
 
 // Feeds one sector in pieces no larger than the stream takes, appending what each piece yields.
 // False when a piece fails (the stream is then closed) or the file refuses the bytes.
-bool encodeSector(EncoderContext& encoder, const int16_t* samples, OutputFile& file, bool& encoderFailed)
+bool encodeSector(
+    EncoderContext& encoder, const int16_t* samples, CheckedOutputFile& file, bool& encoderFailed)
 {
     // A piece never splits a left/right pair.
     const uint32_t chunk = std::max<uint32_t>(encoder.samplesPerChunk & ~1u, 2);
@@ -56,7 +57,7 @@ TrackRipOutcome ripMp3(const TrackRipRequest& request)
         outcome.error = encoderFailed;
         return outcome;
     }
-    OutputFile file; // removes its file on every early return below
+    CheckedOutputFile file; // removes its file on every early return below
     if (!file.create(request.path.c_str(), request.overwrite)) {
         outcome.error = file.error();
         return outcome;

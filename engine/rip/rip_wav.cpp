@@ -1,8 +1,8 @@
 #include "rip/rip_wav.h"
 
-#include "rip/output_file.h"
+#include "common/wav_header.h"
+#include "rip/checked_output_file.h"
 #include "rip/track_reader.h"
-#include "rip/wav_header.h"
 
 namespace vlr {
 
@@ -21,7 +21,7 @@ TrackRipOutcome ripWav(const TrackRipRequest& request)
     }
     const WavHeader header = makeWavHeader(info.SectorCount * VLR_SECTOR_SIZE);
 
-    OutputFile file; // removes its file on every early return below
+    CheckedOutputFile file; // removes its file on every early return below
     if (!file.create(request.path.c_str(), request.overwrite) || !file.write(header.data(), 8)
         || !file.write(header.data() + 8, header.size() - 8)) {
         outcome.error = file.error();

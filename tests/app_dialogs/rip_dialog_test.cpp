@@ -239,8 +239,8 @@ TEST_F(RipDialog, HostileTitlesStayInsideTheFolder)
         QStringList({ QStringLiteral("run") }));
     const QStringList written = QDir(runFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     EXPECT_EQ(written.size(), 6);
-    for (const QString& expected : { QStringLiteral(".._x.WAV"), QStringLiteral("a_b.WAV"),
-             QStringLiteral("Track 04.WAV"), QStringLiteral("….WAV") })
+    for (const QString& expected : { QStringLiteral("_x.WAV"), QStringLiteral("a_b.WAV"),
+             QStringLiteral("_con.WAV"), QStringLiteral("Track 04.WAV"), QStringLiteral("….WAV") })
         EXPECT_TRUE(written.contains(expected)) << expected.toStdString();
     EXPECT_TRUE(boxes.boxes.empty());
 }

@@ -12,9 +12,9 @@ using vellora::SafeFileName;
 
 TEST(SafeFileName, SafeTitlesStayExactlyAsShown)
 {
-    for (const QString& title : { QStringLiteral("Music 1"), QStringLiteral("Sonata No. 2 (live)"),
-             QStringLiteral("Été — déjà vu…"), QStringLiteral("…"), QStringLiteral(" leading blank"),
-             QStringLiteral("a.b.c"), QStringLiteral("夜曲") })
+    for (const QString& title :
+        { QStringLiteral("Music 1"), QStringLiteral("Sonata No. 2 (live)"), QStringLiteral("Été — déjà vu…"),
+            QStringLiteral("…"), QStringLiteral("a.b.c"), QStringLiteral("夜曲"), QStringLiteral("console") })
         EXPECT_EQ(SafeFileName(title, QStringLiteral(".MP3"), 1), title + QStringLiteral(".MP3"));
 }
 
@@ -22,10 +22,11 @@ TEST(SafeFileName, HostileTitlesAreMadeSafe)
 {
     struct Case {
         QString title;
-        QString expected; // on this platform
+        QString expected;
     };
+    // The same on every system: a name must survive a copy to another system's disk.
     const Case cases[] = {
-        { QStringLiteral("../x"), QStringLiteral(".._x.WAV") },
+        { QStringLiteral("../x"), QStringLiteral("_x.WAV") },
         { QStringLiteral("a/b"), QStringLiteral("a_b.WAV") },
         { QStringLiteral("a\\b"), QStringLiteral("a_b.WAV") },
         { QStringLiteral("/etc/passwd"), QStringLiteral("_etc_passwd.WAV") },
@@ -35,14 +36,11 @@ TEST(SafeFileName, HostileTitlesAreMadeSafe)
         { QStringLiteral("."), QStringLiteral("Track 07.WAV") },
         { QStringLiteral(".."), QStringLiteral("Track 07.WAV") },
         { QStringLiteral("  "), QStringLiteral("Track 07.WAV") },
-#ifdef Q_OS_WIN
-        { QStringLiteral("con"), QStringLiteral("_con.WAV") },
-        { QStringLiteral("a:b?"), QStringLiteral("a_b_.WAV") },
+        { QStringLiteral(" .hidden"), QStringLiteral("hidden.WAV") },
         { QStringLiteral("end. "), QStringLiteral("end.WAV") },
-#else
-        { QStringLiteral("con"), QStringLiteral("con.WAV") },
-        { QStringLiteral("a:b?"), QStringLiteral("a:b?.WAV") },
-#endif
+        { QStringLiteral("a:b?*\"<>|"), QStringLiteral("a_b______.WAV") },
+        { QStringLiteral("con"), QStringLiteral("_con.WAV") },
+        { QStringLiteral("Com7.live"), QStringLiteral("_Com7.live.WAV") },
     };
     for (const Case& c : cases)
         EXPECT_EQ(SafeFileName(c.title, QStringLiteral(".WAV"), 7), c.expected) << c.title.toStdString();

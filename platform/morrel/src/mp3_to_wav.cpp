@@ -2,8 +2,8 @@
 
 #include "file_checks.h"
 #include "mp3_source.h"
-#include "output_file.h"
 #include "progress_meter.h"
+#include "throwing_output_file.h"
 #include "wav_writer.h"
 
 #include <algorithm>
@@ -44,7 +44,7 @@ int32_t mp3ToWav(const std::string& source, const std::string& destination, Morr
     requireRegularSource(source);
     refuseSameFile(source, destination);
     Mp3Source in(source);
-    OutputFile out(destination);
+    ThrowingOutputFile out(destination);
     out.open();
     WavWriter wav(out);
     ProgressMeter meter(progress);

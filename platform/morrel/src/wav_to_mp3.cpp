@@ -3,8 +3,8 @@
 #include "convert_error.h"
 #include "file_checks.h"
 #include "mp3_encoder.h"
-#include "output_file.h"
 #include "progress_meter.h"
+#include "throwing_output_file.h"
 #include "wav_source.h"
 
 #include <stdexcept>
@@ -17,13 +17,13 @@ namespace {
 // Four MP3 frames of samples per read: few calls, a small buffer.
 constexpr int kChunkFrames = 4 * 1152;
 
-void write(OutputFile& out, std::span<const unsigned char> bytes)
+void write(ThrowingOutputFile& out, std::span<const unsigned char> bytes)
 {
     out.write(bytes.data(), bytes.size());
 }
 
 template<typename Sample>
-bool encodeAll(WavSource& in, Mp3Encoder& encoder, OutputFile& out, ProgressMeter& meter)
+bool encodeAll(WavSource& in, Mp3Encoder& encoder, ThrowingOutputFile& out, ProgressMeter& meter)
 {
     std::vector<Sample> buffer(static_cast<size_t>(kChunkFrames) * in.channels());
     uint64_t done = 0;
@@ -46,7 +46,7 @@ int32_t wavToMp3(const std::string& source, const std::string& destination, Morr
     refuseSameFile(source, destination);
     WavSource in(source);
     Mp3Encoder encoder(in.channels(), in.sampleRate(), kbps);
-    OutputFile out(destination);
+    ThrowingOutputFile out(destination);
     out.open();
     ProgressMeter meter(progress);
     const bool complete = in.fitsShort() ? encodeAll<short>(in, encoder, out, meter)

@@ -1,5 +1,6 @@
 #include "cddb_http_client.h"
 
+#include "common/utf8.h"
 #include "diagnostics.h"
 #include "http_fetch.h"
 #include "line_connection.h"
@@ -55,7 +56,7 @@ std::optional<CddbReply> parseHttpAnswer(const HttpResult& answer)
             return reply;
         if (lines[i].size() > kMaxLineBytes) {
             warn("a line of %zu bytes in the answer: cut", lines[i].size());
-            cutUtf8(lines[i], kMaxLineBytes);
+            lines[i].resize(vlr::utf8CutLength(lines[i], kMaxLineBytes));
         }
         reply->lines.push_back(std::move(lines[i]));
     }

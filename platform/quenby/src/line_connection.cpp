@@ -1,5 +1,6 @@
 #include "line_connection.h"
 
+#include "common/utf8.h"
 #include "diagnostics.h"
 #include "library_state.h"
 #include "local_store.h"
@@ -174,7 +175,7 @@ std::optional<std::string> LineConnection::readLine(std::string& error)
         pending_.append(chunk, static_cast<size_t>(n));
     }
     if (length > kMaxLineBytes) {
-        cutUtf8(line, kMaxLineBytes);
+        line.resize(vlr::utf8CutLength(line, kMaxLineBytes));
         warn("a line of %zu bytes in the answer: cut to %zu", length, line.size());
     } else if (!line.empty() && line.back() == '\r') {
         line.pop_back();

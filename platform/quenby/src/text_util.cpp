@@ -77,16 +77,6 @@ std::string withoutControls(std::string_view text)
     return out;
 }
 
-void cutUtf8(std::string& text, size_t max)
-{
-    if (text.size() <= max)
-        return;
-    size_t end = max;
-    while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80)
-        --end;
-    text.resize(end);
-}
-
 std::string protocolWord(std::string_view text, std::string_view fallback)
 {
     std::string out;

@@ -17,9 +17,6 @@ std::string toUtf8(std::string_view text);
 // Drops NUL bytes and turns the other control characters into blanks.
 std::string withoutControls(std::string_view text);
 
-// Shortens UTF-8 text to at most max bytes without splitting a character.
-void cutUtf8(std::string& text, size_t max);
-
 // Only [A-Za-z0-9._-], anything else becomes '_'; empty becomes fallback. For words that go into a
 // protocol line or a query string, where a blank or a line feed would change the request.
 std::string protocolWord(std::string_view text, std::string_view fallback);

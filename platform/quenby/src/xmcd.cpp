@@ -1,5 +1,6 @@
 #include "xmcd.h"
 
+#include "common/utf8.h"
 #include "diagnostics.h"
 #include "text_util.h"
 
@@ -50,7 +51,7 @@ void append(std::string& target, std::string_view piece, const char* what)
         return;
     target.append(piece);
     if (target.size() > kMaxTitleBytes) {
-        cutUtf8(target, kMaxTitleBytes);
+        target.resize(vlr::utf8CutLength(target, kMaxTitleBytes));
         warn("%s longer than %zu bytes: cut", what, kMaxTitleBytes);
     }
 }

@@ -1,4 +1,5 @@
-// The output file of a rip: a buffered byte stream whose every write and the close are checked.
+// The output file of a rip: a buffered byte stream whose every write and the close are checked, each
+// answering true or false with the reason in error() (the converter's ThrowingOutputFile throws instead).
 // It is opened only as a regular file (never through a link, never a FIFO or device); a rip that
 // fails takes its partial file away again.
 #pragma once
@@ -12,12 +13,12 @@
 
 namespace vlr {
 
-class OutputFile {
+class CheckedOutputFile {
 public:
-    OutputFile() = default;
-    ~OutputFile(); // a file still open here belongs to a failed rip: discarded
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
+    CheckedOutputFile() = default;
+    ~CheckedOutputFile(); // a file still open here belongs to a failed rip: discarded
+    CheckedOutputFile(const CheckedOutputFile&) = delete;
+    CheckedOutputFile& operator=(const CheckedOutputFile&) = delete;
 
     // Creates the file at path; a regular file of that name is replaced only with overwrite.
     // False, with error() set, when it cannot.

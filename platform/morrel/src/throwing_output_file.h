@@ -1,6 +1,6 @@
 // The destination file of one conversion. Nothing is created before open(); a file that is destroyed
-// without close() is incomplete and is removed. Small writes are gathered in a buffer, large ones go to
-// the file directly, so decoded audio is copied once on its way to the disk.
+// without close() is incomplete and is removed; every failure throws ConvertError. Small writes are gathered
+// in a buffer, large ones go to the file directly, so decoded audio is copied once on its way to the disk.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +10,14 @@
 
 namespace morrel {
 
-class OutputFile {
+class ThrowingOutputFile {
 public:
-    explicit OutputFile(std::string path)
+    explicit ThrowingOutputFile(std::string path)
         : path_(std::move(path))
     { }
-    ~OutputFile();
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
+    ~ThrowingOutputFile();
+    ThrowingOutputFile(const ThrowingOutputFile&) = delete;
+    ThrowingOutputFile& operator=(const ThrowingOutputFile&) = delete;
 
     // Creates the file, replacing a regular file of that name; a link, FIFO or device there is refused.
     void open();

@@ -1,4 +1,4 @@
-#include "rip/wav_header.h"
+#include "common/wav_header.h"
 
 #include <cstring>
 
@@ -20,10 +20,10 @@ void put16(uint8_t* at, uint16_t value)
 
 } // namespace
 
-WavHeader makeWavHeader(uint32_t dataBytes)
+WavHeader makeWavHeader(uint32_t dataBytes, uint16_t channels, uint32_t sampleRate)
 {
-    constexpr uint32_t kRate = 44100;
-    constexpr uint16_t kChannels = 2, kBits = 16, kBlockAlign = kChannels * kBits / 8;
+    constexpr uint16_t kBits = 16;
+    const uint16_t blockAlign = static_cast<uint16_t>(channels * kBits / 8);
     WavHeader h {};
     std::memcpy(&h[0], "RIFF", 4);
     put32(&h[4], dataBytes + 36);
@@ -31,10 +31,10 @@ WavHeader makeWavHeader(uint32_t dataBytes)
     std::memcpy(&h[12], "fmt ", 4);
     put32(&h[16], 16);
     put16(&h[20], 1); // integer PCM
-    put16(&h[22], kChannels);
-    put32(&h[24], kRate);
-    put32(&h[28], kRate * kBlockAlign);
-    put16(&h[32], kBlockAlign);
+    put16(&h[22], channels);
+    put32(&h[24], sampleRate);
+    put32(&h[28], sampleRate * blockAlign);
+    put16(&h[32], blockAlign);
     put16(&h[34], kBits);
     std::memcpy(&h[36], "data", 4);
     put32(&h[40], dataBytes);

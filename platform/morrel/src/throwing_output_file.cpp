@@ -1,4 +1,4 @@
-#include "output_file.h"
+#include "throwing_output_file.h"
 
 #include "convert_error.h"
 
@@ -16,13 +16,13 @@ namespace {
 constexpr size_t kBufferSize = 1 << 20;
 }
 
-OutputFile::~OutputFile()
+ThrowingOutputFile::~ThrowingOutputFile()
 {
     if (fd_ >= 0)
         removeIncomplete();
 }
 
-void OutputFile::open()
+void ThrowingOutputFile::open()
 {
     // Only ever a regular file, never reached through a symbolic link (see openOutputFile).
     std::string reason;
@@ -38,7 +38,7 @@ void OutputFile::open()
     buffer_.reserve(kBufferSize);
 }
 
-void OutputFile::write(const void* data, size_t size)
+void ThrowingOutputFile::write(const void* data, size_t size)
 {
     const auto* bytes = static_cast<const unsigned char*>(data);
     if (size >= kBufferSize / 2) {
@@ -52,7 +52,7 @@ void OutputFile::write(const void* data, size_t size)
     size_ += size;
 }
 
-void OutputFile::writeAt(uint64_t offset, const void* data, size_t size)
+void ThrowingOutputFile::writeAt(uint64_t offset, const void* data, size_t size)
 {
     if (offset + size > size_)
         throw ConvertError(path_, "internal error: rewrite past the end of the file");
@@ -70,7 +70,7 @@ void OutputFile::writeAt(uint64_t offset, const void* data, size_t size)
     }
 }
 
-void OutputFile::close()
+void ThrowingOutputFile::close()
 {
     flush();
     const int fd = fd_;
@@ -83,7 +83,7 @@ void OutputFile::close()
     }
 }
 
-void OutputFile::flush()
+void ThrowingOutputFile::flush()
 {
     if (buffer_.empty())
         return;
@@ -91,7 +91,7 @@ void OutputFile::flush()
     buffer_.clear();
 }
 
-void OutputFile::writeAll(const unsigned char* data, size_t size)
+void ThrowingOutputFile::writeAll(const unsigned char* data, size_t size)
 {
     while (size > 0) {
         const ssize_t n = ::write(fd_, data, size);
@@ -104,12 +104,12 @@ void OutputFile::writeAll(const unsigned char* data, size_t size)
     }
 }
 
-[[noreturn]] void OutputFile::fail(const char* what, int error) const
+[[noreturn]] void ThrowingOutputFile::fail(const char* what, int error) const
 {
     throw ConvertError(path_, std::string(what) + ": " + std::strerror(error));
 }
 
-void OutputFile::removeIncomplete()
+void ThrowingOutputFile::removeIncomplete()
 {
     if (fd_ >= 0) {
         ::close(fd_);

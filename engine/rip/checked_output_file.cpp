@@ -1,4 +1,4 @@
-#include "rip/output_file.h"
+#include "rip/checked_output_file.h"
 
 #include "common/output_file_open.h"
 
@@ -14,13 +14,13 @@ namespace {
 constexpr size_t kStreamBuffer = 64 * 1024;
 } // namespace
 
-OutputFile::~OutputFile()
+CheckedOutputFile::~CheckedOutputFile()
 {
     if (file_)
         discard();
 }
 
-bool OutputFile::create(const char* path, bool overwrite)
+bool CheckedOutputFile::create(const char* path, bool overwrite)
 {
     path_ = path ? path : "";
     std::string reason;
@@ -46,7 +46,7 @@ bool OutputFile::create(const char* path, bool overwrite)
     return true;
 }
 
-bool OutputFile::write(const void* data, size_t size)
+bool CheckedOutputFile::write(const void* data, size_t size)
 {
     if (!file_)
         return false;
@@ -55,7 +55,7 @@ bool OutputFile::write(const void* data, size_t size)
     return fail("Unable to write", std::strerror(errno));
 }
 
-bool OutputFile::rewrite(uint64_t offset, const void* data, size_t size)
+bool CheckedOutputFile::rewrite(uint64_t offset, const void* data, size_t size)
 {
     if (!file_)
         return false;
@@ -75,7 +75,7 @@ bool OutputFile::rewrite(uint64_t offset, const void* data, size_t size)
     return true;
 }
 
-bool OutputFile::close()
+bool CheckedOutputFile::close()
 {
     if (!file_)
         return false;
@@ -94,7 +94,7 @@ bool OutputFile::close()
     return false;
 }
 
-void OutputFile::discard()
+void CheckedOutputFile::discard()
 {
     if (file_) {
         std::fclose(file_);
@@ -109,7 +109,7 @@ void OutputFile::discard()
         ::unlink(path_.c_str());
 }
 
-bool OutputFile::fail(const char* what, const std::string& reason)
+bool CheckedOutputFile::fail(const char* what, const std::string& reason)
 {
     if (error_.empty())
         error_ = std::string(what) + " " + path_ + ": " + reason;
