@@ -225,36 +225,22 @@ std::optional<int> TfmConverter::ConvertWorker()
     const auto sources = Link().Call([this] { return sources_; });
     if (!sources)
         return std::nullopt;
-    JobTotal = static_cast<uint32_t>(sources->size());
-    JobsDone = 0;
     const bool toMp3 = Mode != 0;
     const QString extension = toMp3 ? QStringLiteral(".MP3") : QStringLiteral(".WAV");
-
-    for (const QString& source : *sources) {
-        struct Step {
+    const auto step = [this, toMp3, &extension, &sources](int index) -> std::optional<RunStep> {
+        struct Now {
             QString folder;
             bool overwrite;
         };
-        const auto step = Link().Call([this] { return Step { FlatEdit2->text(), CheckBox2->isChecked() }; });
-        if (!step)
+        const auto now = Link().Call([this] { return Now { FlatEdit2->text(), CheckBox2->isChecked() }; });
+        if (!now)
             return std::nullopt;
-        const QString path = vellora::JoinPath(step->folder, OutputName(source, extension));
-        const auto mayWrite
-            = Link().Call([this, path, overwrite = step->overwrite] { return MayWrite(path, overwrite); });
-        if (!mayWrite)
-            return std::nullopt;
-        if (!*mayWrite) {
-            ++JobsDone;
-            continue;
-        }
-        ShowFileName(path);
-        const QByteArray from = QFile::encodeName(source);
-        const QByteArray to = QFile::encodeName(path);
-        const int32_t written = toMp3 ? VLRDLL_WAV_to_MP3(from.constData(), to.constData(), ConvertProgress)
-                                      : VLRDLL_MP3_to_WAV(from.constData(), to.constData(), ConvertProgress);
-        if (!written)
-            return mrCancel;
-        ++JobsDone;
-    }
-    return mrOk;
+        const QString& source = (*sources)[index];
+        return RunStep { RunStep::Kind::Write, vellora::JoinPath(now->folder, OutputName(source, extension)),
+            now->overwrite, [toMp3, from = QFile::encodeName(source)](const char* to) {
+                return toMp3 ? VLRDLL_WAV_to_MP3(from.constData(), to, ConvertProgress)
+                             : VLRDLL_MP3_to_WAV(from.constData(), to, ConvertProgress);
+            } };
+    };
+    return RunJobs(static_cast<int>(sources->size()), static_cast<uint32_t>(sources->size()), step);
 }

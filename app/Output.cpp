@@ -142,59 +142,52 @@ std::optional<int> TfmOutputSelect::RipWorker()
     });
     if (!start)
         return std::nullopt;
-    JobTotal = static_cast<uint32_t>(std::max<int32_t>(start->ticked, 1));
-    JobsDone = 0;
     unreadable_.clear();
-    const QString extension = Mode == 0 ? QStringLiteral(".MP3") : QStringLiteral(".WAV");
-
-    for (int index = 0; index < start->items; ++index) {
+    const bool mp3 = Mode == 0;
+    const QString extension = mp3 ? QStringLiteral(".MP3") : QStringLiteral(".WAV");
+    const auto step = [this, mp3, &extension](int index) -> std::optional<RunStep> {
         // The row, the folder and the option as they are when the worker reaches the track: titles that
         // arrived meanwhile are used.
-        struct Step {
+        struct Now {
             std::optional<RipTrackRow> row;
             QString folder;
             bool overwrite;
             DriveLetter drive;
         };
-        const auto step = Link().Call([this, index] {
-            return Step { tracks_.Item(index), Edit1->text(), CheckBox2->isChecked(),
-                tracks_.CurrentDrive() };
+        const auto now = Link().Call([this, index] {
+            return Now { tracks_.Item(index), Edit1->text(), CheckBox2->isChecked(), tracks_.CurrentDrive() };
         });
-        if (!step)
+        if (!now)
             return std::nullopt;
-        if (!step->row)
-            return mrCancel; // the list changed under the run: stop as the engine would
-        const RipTrackRow& row = *step->row;
+        if (!now->row) // the list changed under the run: stop as the engine would
+            return RunStep::Stop();
+        const RipTrackRow& row = *now->row;
         if (!row.ticked)
-            continue;
-        const QString path
-            = vellora::JoinPath(step->folder, vellora::SafeFileName(row.title, extension, row.trackNumber));
-        const auto mayWrite
-            = Link().Call([this, path, overwrite = step->overwrite] { return MayWrite(path, overwrite); });
-        if (!mayWrite)
-            return std::nullopt;
-        if (!*mayWrite) {
-            ++JobsDone;
-            continue;
-        }
-        ShowFileName(path);
-        // The rip with a report, so unreadable sectors reach the end of the run; the file was asked about
-        // above, so one of that name is replaced, as the plain rip would.
-        const QByteArray name = QFile::encodeName(path);
-        const std::unique_ptr<VlrTrackRip, void (*)(VlrTrackRip*)> rip(
-            VLRDLL_TrackRip_Create(step->drive, row.trackNumber, name.constData(),
-                Mode == 0 ? VLR_RIP_FORMAT_MP3 : VLR_RIP_FORMAT_WAV),
-            [](VlrTrackRip* r) { VLRDLL_TrackRip_Free(r); });
-        if (!rip)
-            return mrCancel;
-        VLRDLL_TrackRip_SetOverwrite(rip.get(), 1);
-        if (VLRDLL_TrackRip_Run(rip.get(), RunProgress, static_cast<TRunDialog*>(this)) != VLR_RIP_DONE)
-            return mrCancel;
-        if (const uint32_t lost = VLRDLL_TrackRip_UnreadableSectors(rip.get()))
-            unreadable_.push_back({ QFileInfo(path).fileName(), lost });
-        ++JobsDone;
-    }
-    return mrOk;
+            return RunStep::Skip();
+        return RunStep { RunStep::Kind::Write,
+            vellora::JoinPath(now->folder, vellora::SafeFileName(row.title, extension, row.trackNumber)),
+            now->overwrite, [this, mp3, drive = now->drive, track = row.trackNumber](const char* path) {
+                return RipTrack(drive, track, mp3, path);
+            } };
+    };
+    return RunJobs(start->items, static_cast<uint32_t>(std::max<int32_t>(start->ticked, 1)), step);
+}
+
+int32_t TfmOutputSelect::RipTrack(DriveLetter drive, uint32_t track, bool mp3, const char* path)
+{
+    // The rip with a report, so unreadable sectors reach the end of the run; the file was asked about
+    // before, so one of that name is replaced, as the plain rip would.
+    const std::unique_ptr<VlrTrackRip, void (*)(VlrTrackRip*)> rip(
+        VLRDLL_TrackRip_Create(drive, track, path, mp3 ? VLR_RIP_FORMAT_MP3 : VLR_RIP_FORMAT_WAV),
+        [](VlrTrackRip* r) { VLRDLL_TrackRip_Free(r); });
+    if (!rip)
+        return 0;
+    VLRDLL_TrackRip_SetOverwrite(rip.get(), 1);
+    if (VLRDLL_TrackRip_Run(rip.get(), RunProgress, static_cast<TRunDialog*>(this)) != VLR_RIP_DONE)
+        return 0;
+    if (const uint32_t lost = VLRDLL_TrackRip_UnreadableSectors(rip.get()))
+        unreadable_.push_back({ QFileInfo(QFile::decodeName(path)).fileName(), lost });
+    return 1;
 }
 
 QString RipCompletionText(const std::vector<UnreadableFile>& unreadable)

@@ -81,6 +81,8 @@ protected:
 private:
     void FormShow();
     std::optional<int> RipWorker();
+    // Worker thread: one track to path; 1 when the file is complete (unreadable sectors noted), else 0.
+    int32_t RipTrack(DriveLetter drive, uint32_t track, bool mp3, const char* path);
 
     const RipTrackSource& tracks_;
     std::vector<UnreadableFile> unreadable_; // written by the worker, read once it has ended

@@ -144,6 +144,33 @@ void TRunDialog::FinishRun(int result)
     done(result);
 }
 
+std::optional<int> TRunDialog::RunJobs(
+    int count, uint32_t jobTotal, const std::function<std::optional<RunStep>(int index)>& step)
+{
+    JobTotal = jobTotal;
+    JobsDone = 0;
+    for (int index = 0; index < count; ++index) {
+        const std::optional<RunStep> item = step(index);
+        if (!item)
+            return std::nullopt;
+        if (item->kind == RunStep::Kind::Stop)
+            return mrCancel;
+        if (item->kind == RunStep::Kind::Skip)
+            continue;
+        const auto mayWrite = link_.Call(
+            [this, path = item->path, overwrite = item->overwrite] { return MayWrite(path, overwrite); });
+        if (!mayWrite)
+            return std::nullopt;
+        if (*mayWrite) {
+            ShowFileName(item->path);
+            if (!item->write(QFile::encodeName(item->path).constData()))
+                return mrCancel;
+        }
+        ++JobsDone;
+    }
+    return mrOk;
+}
+
 TRunDialog* TRunDialog::CurrentRun()
 {
     return tCurrentRun;

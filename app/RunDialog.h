@@ -72,6 +72,24 @@ protected:
     // and returns the dialog's result (mrOk or mrCancel), or nullopt when the dialog went away under it.
     void StartRun(std::function<std::optional<int>()> work);
 
+    // One item of a run, as a dialog's worker describes it.
+    struct RunStep {
+        enum class Kind { Write, Skip, Stop }; // Skip: nothing to write; Stop: end the run as cancelled
+        Kind kind = Kind::Write;
+        QString path;
+        bool overwrite = false;
+        // The engine's work on the file's 8-bit path, reporting through Progress; nonzero when complete.
+        std::function<int32_t(const char* path)> write;
+
+        static RunStep Skip() { return { Kind::Skip, {}, false, {} }; }
+        static RunStep Stop() { return { Kind::Stop, {}, false, {} }; }
+    };
+    // Worker thread: the one job loop of both dialogs. step(i) describes item i of count (nullopt: the
+    // dialog went away); a file written or declined at the overwrite question counts one of jobTotal.
+    // Returns mrOk, mrCancel (stopped, or the engine failed) or nullopt (the dialog went away).
+    std::optional<int> RunJobs(
+        int count, uint32_t jobTotal, const std::function<std::optional<RunStep>(int index)>& step);
+
     // Worker thread: the blocking and posted ways to the GUI thread.
     vellora::WorkerLink& Link() { return link_; }
     // Worker thread: the counts of the run.

@@ -1,9 +1,14 @@
 #include "engine_link.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
 namespace cli {
 
 namespace {
 Progress* g_shown = nullptr;
+constexpr int kBitRates[] = { 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
 } // namespace
 
 bool applyBitRate(int bitRate)
@@ -15,6 +20,14 @@ bool applyBitRate(int bitRate)
         return false;
     block.BitRate = bitRate;
     return VLRDLL_SetGlobalOption(&block) != 0;
+}
+
+bool parseBitRate(const std::string& text, int& value)
+{
+    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = std::atoi(text.c_str());
+    return std::find(std::begin(kBitRates), std::end(kBitRates), value) != std::end(kBitRates);
 }
 
 ShownProgress::ShownProgress(Progress& progress)

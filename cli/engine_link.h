@@ -5,10 +5,15 @@
 
 #include "vlr_dll.h"
 
+#include <string>
+
 namespace cli {
 
 // Hands a bit rate to the engine's options; 0 keeps the current one.
 bool applyBitRate(int bitRate);
+
+// A --bitrate value: one of the rates a user is offered (the engine itself takes any number).
+bool parseBitRate(const std::string& text, int& value);
 
 // The engine's progress callback carries no context: while one of these lives, its item is the one shown.
 class ShownProgress {

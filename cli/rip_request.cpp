@@ -1,7 +1,7 @@
 #include "rip_request.h"
 
+#include "engine_link.h"
 #include "rip_verified.h"
-
 #include "verbs.h"
 
 #include <algorithm>
@@ -11,9 +11,6 @@
 namespace cli {
 
 namespace {
-
-// The bit rates a user is offered; the engine itself takes any number.
-constexpr int kBitRates[] = { 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 };
 
 bool parseNumber(const std::string& text, int low, int high, int& value)
 {
@@ -88,8 +85,8 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r)
             format = value;
         } else if (option == "--out" && !value.empty()) {
             r.out = value;
-        } else if (option == "--bitrate" && parseNumber(value, 1, 999, r.bitRate)) {
-            if (std::find(std::begin(kBitRates), std::end(kBitRates), r.bitRate) == std::end(kBitRates))
+        } else if (option == "--bitrate") {
+            if (!parseBitRate(value, r.bitRate))
                 return false;
         } else if (option == "--vbr" && parseNumber(value, 0, 9, r.vbr)) {
         } else if (option == "--flac-level" && parseNumber(value, 0, 8, r.flacLevel)) {

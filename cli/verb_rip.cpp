@@ -1,8 +1,8 @@
 // rip: tracks of the disc in a drive to WAV, MP3 or FLAC files, one reader and an encoder per core.
 #include "verbs.h"
 
-#include "common/output_file_open.h"
 #include "help.h"
+#include "job_runner.h"
 #include "progress.h"
 #include "rip_display.h"
 #include "rip_naming.h"
@@ -14,8 +14,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -27,22 +25,6 @@ struct Planned {
     std::string name;
     std::string path;
 };
-
-// Why the path cannot take the track's file before anything is read: it exists and may not be replaced,
-// or it is not a regular file (the engine's opener would refuse it too, in the middle of the run).
-std::string refusal(const std::string& path, bool overwrite)
-{
-    struct stat st { };
-    if (::lstat(path.c_str(), &st) != 0)
-        return {};
-    if (S_ISREG(st.st_mode))
-        return overwrite ? "" : "exists (--overwrite replaces it)";
-    std::string error;
-    // Something other than a regular file is there, so nothing is created or truncated: only the reason.
-    if (const int fd = vlr::openOutputFile(path, overwrite, error); fd >= 0)
-        ::close(fd);
-    return error.empty() ? "is not a regular file" : error;
-}
 
 int engineBitRate()
 {
@@ -60,13 +42,8 @@ int verbRip(int argc, char** argv)
     std::vector<uint32_t> tracks;
     if (!cli::resolveTracks(request, tracks))
         return 1;
-    std::error_code ec;
-    fs::create_directories(request.out, ec);
-    if (!fs::is_directory(request.out)) {
-        std::fprintf(stderr, "vellora-cli: cannot use folder %s%s%s\n", request.out.c_str(), ec ? ": " : "",
-            ec ? ec.message().c_str() : "");
+    if (!cli::prepareFolder(request.out))
         return 1;
-    }
 
     const std::unique_ptr<VlrDiscRip, void (*)(VlrDiscRip*)> rip(
         VLRDLL_DiscRip_Create(request.drive, request.format), [](VlrDiscRip* r) { VLRDLL_DiscRip_Free(r); });
@@ -93,8 +70,8 @@ int verbRip(int argc, char** argv)
         const std::string name = cli::trackFileName(track, titles, request.extension());
         const std::string path = (fs::path(request.out) / name).string();
         display.name(track, name);
-        if (const std::string why = refusal(path, request.overwrite); !why.empty()) {
-            std::fprintf(stderr, "vellora-cli: %s: %s\n", path.c_str(), why.c_str());
+        if (const std::string why = cli::outputRefusal(path, request.overwrite); !why.empty()) {
+            std::fprintf(stderr, "vellora-cli: %s\n", why.c_str());
             display.finish(track, "failed");
             ++failures;
             continue;
@@ -149,13 +126,5 @@ int verbRip(int argc, char** argv)
         std::fprintf(stderr, "vellora-cli: %s\n", VLRDLL_DiscRip_Error(rip.get()));
         return 1;
     }
-    if (failures)
-        return 1;
-    if (unreadable) {
-        std::fprintf(stderr,
-            "vellora-cli: %llu sector%s could not be read; the files hold silence there (exit status 3)\n",
-            static_cast<unsigned long long>(unreadable), unreadable == 1 ? "" : "s");
-        return 3;
-    }
-    return 0;
+    return cli::finishedStatus(failures, unreadable);
 }

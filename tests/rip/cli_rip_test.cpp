@@ -112,7 +112,7 @@ TEST_F(CliRip, TitlesFromTheLocalStoreNameTheFilesSafely)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     const std::vector<std::string> expected = { "01 Morning Song.wav", "02 _x.wav", "03 a_b.wav",
-        "05 " + longTitle.substr(0, 120) + ".wav", "Track 04.wav" };
+        "05 " + longTitle.substr(0, 248) + ".wav", "Track 04.wav" };
     EXPECT_EQ(expected, names) << "separators replaced, dots trimmed, long titles cut on a character";
 }
 

@@ -1,0 +1,88 @@
+#include "job_runner.h"
+
+#include "common/output_file_open.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cli {
+
+namespace fs = std::filesystem;
+
+int runJobs(const std::vector<Job>& jobs, bool overwrite, const char* pastTense)
+{
+    InterruptCatcher interrupts;
+    int failures = 0;
+    uint64_t unreadable = 0;
+    for (const Job& job : jobs) {
+        if (const std::string why = outputRefusal(job.path, overwrite); !why.empty()) {
+            std::fprintf(stderr, "vellora-cli: %s\n", why.c_str());
+            ++failures;
+            continue;
+        }
+        Progress progress(job.name);
+        const JobResult result = job.run(job.path.c_str(), progress);
+        const uint64_t lost = result.unreadableSectors;
+        if (result.outcome == JobResult::Outcome::Done && lost == 0) {
+            progress.finish("done");
+        } else if (result.outcome == JobResult::Outcome::Done) {
+            // The file is whole, but with silence where the disc could not be read: no plain "done".
+            unreadable += lost;
+            progress.finish(
+                (std::to_string(lost) + (lost == 1 ? " sector" : " sectors") + " unreadable").c_str());
+        } else if (result.outcome == JobResult::Outcome::Cancelled || InterruptCatcher::requested()) {
+            progress.finish("cancelled");
+            std::fprintf(stderr, "vellora-cli: stopped; %s holds only what was %s before\n", job.path.c_str(),
+                pastTense);
+            return 130;
+        } else {
+            progress.finish("failed");
+            if (!result.error.empty())
+                std::fprintf(stderr, "vellora-cli: %s\n", result.error.c_str());
+            ++failures;
+        }
+    }
+    return finishedStatus(failures, unreadable);
+}
+
+int finishedStatus(int failures, uint64_t unreadableSectors)
+{
+    if (failures)
+        return 1;
+    if (unreadableSectors) {
+        std::fprintf(stderr,
+            "vellora-cli: %llu sector%s could not be read; the files hold silence there (exit status 3)\n",
+            static_cast<unsigned long long>(unreadableSectors), unreadableSectors == 1 ? "" : "s");
+        return 3;
+    }
+    return 0;
+}
+
+bool prepareFolder(const std::string& folder)
+{
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (fs::is_directory(folder))
+        return true;
+    std::fprintf(stderr, "vellora-cli: cannot use folder %s%s%s\n", folder.c_str(), ec ? ": " : "",
+        ec ? ec.message().c_str() : "");
+    return false;
+}
+
+std::string outputRefusal(const std::string& path, bool overwrite)
+{
+    struct stat st { };
+    if (::lstat(path.c_str(), &st) != 0)
+        return {};
+    if (S_ISREG(st.st_mode))
+        return overwrite ? "" : path + " exists (--overwrite replaces it)";
+    std::string error;
+    // Something other than a regular file is there, so nothing is created or truncated: only the reason.
+    if (const int fd = vlr::openOutputFile(path, overwrite, error); fd >= 0)
+        ::close(fd);
+    return path + ": " + (error.empty() ? "is not a regular file" : error);
+}
+
+} // namespace cli
