@@ -10,7 +10,7 @@ packages=(
   libmpg123-dev mpg123
   libsndfile1-dev sox
   libcurl4-openssl-dev
-  zlib1g-dev
+  zlib1g-dev libdeflate-dev
   libdiscid-dev nlohmann-json3-dev
   libpulse-dev pulseaudio pulseaudio-utils
   libudev-dev

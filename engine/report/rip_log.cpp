@@ -145,7 +145,7 @@ std::string ripLogText(const VerifiedRipResult& r, const LogContext& context)
     text += "Read mode:      " + std::string(modeName(r.mode));
     if (r.mode == ReadMode::Verify)
         text += " (burst, then secure re-reads of tracks the database does not confirm)";
-    text += "\nSecure reads:   " + (r.reader.empty() ? std::string("none") : r.reader) + "\n";
+    text += "\nSecure reads:   " + (r.reader.empty() ? std::string("none needed") : r.reader) + "\n";
     if (r.ids) {
         char freedb[12];
         std::snprintf(freedb, sizeof freedb, "%08x", r.ids->freedb);

@@ -30,18 +30,30 @@ void ShiftedReader::read(uint32_t lba, size_t count, uint8_t* out, std::vector<b
     const size_t skipBytes = static_cast<size_t>(firstSample - firstRaw * kSamplesPerSector) * 4;
     const size_t rawCount = count + (skipBytes > 0 ? 1 : 0);
 
-    buffer_.assign(rawCount * VLR_SECTOR_SIZE, 0);
-    ok_.assign(rawCount, 1);
-    // Only the part of the raw range that lies on the disc is read; the rest stays zeros.
+    // Only the part of the raw range that lies on the disc is read; the rest is zeros.
     const int64_t from = std::max<int64_t>(firstRaw, 0);
     const int64_t to = std::min<int64_t>(firstRaw + static_cast<int64_t>(rawCount), discSectors_);
+    ok_.assign(rawCount, 1);
+    // Without a shift and inside the disc the sectors go straight to out (the usual burst case).
+    const bool direct = skipBytes == 0 && from == firstRaw && to == firstRaw + static_cast<int64_t>(rawCount);
+    if (!direct)
+        buffer_.assign(rawCount * VLR_SECTOR_SIZE, 0);
+    uint8_t* target = direct ? out : buffer_.data();
     if (from < to) {
         const size_t n = static_cast<size_t>(to - from);
         const size_t at = static_cast<size_t>(from - firstRaw);
-        std::unique_ptr<bool[]> ok(new bool[n]);
-        raw_.read(static_cast<uint32_t>(from), n, buffer_.data() + at * VLR_SECTOR_SIZE, ok.get());
+        if (okCapacity_ < n) {
+            okStorage_.reset(new bool[n]);
+            okCapacity_ = n;
+        }
+        raw_.read(static_cast<uint32_t>(from), n, target + at * VLR_SECTOR_SIZE, okStorage_.get());
         for (size_t i = 0; i < n; ++i)
-            ok_[at + i] = ok[i];
+            ok_[at + i] = okStorage_[i];
+    }
+    if (direct) {
+        for (size_t i = 0; i < count; ++i)
+            unreadable[i] = !ok_[i];
+        return;
     }
     std::memcpy(out, buffer_.data() + skipBytes, count * VLR_SECTOR_SIZE);
     for (size_t i = 0; i < count; ++i)

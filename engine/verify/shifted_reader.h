@@ -9,6 +9,7 @@
 #include "verify/sector_reader.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vlr::verify {
@@ -29,7 +30,9 @@ private:
     uint32_t discSectors_;
     int32_t offset_;
     std::vector<uint8_t> buffer_;
-    std::vector<uint8_t> ok_; // bool per raw sector (vector<bool> has no data())
+    std::vector<uint8_t> ok_; // per raw sector
+    std::unique_ptr<bool[]> okStorage_; // what the raw reader reports
+    size_t okCapacity_ = 0;
 };
 
 } // namespace vlr::verify

@@ -1,9 +1,10 @@
 #include "verify/track_checksums.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
-#include <climits>
+#include <bit>
+#include <cstring>
 
 namespace vlr::verify {
 
@@ -14,19 +15,18 @@ constexpr uint64_t kFrame450First = uint64_t { kFrame450Sector } * kSamplesPerSe
 
 inline uint32_t wordAt(const uint8_t* p)
 {
-    return uint32_t { p[0] } | uint32_t { p[1] } << 8 | uint32_t { p[2] } << 16 | uint32_t { p[3] } << 24;
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    if constexpr (std::endian::native == std::endian::big)
+        w = __builtin_bswap32(w);
+    return w;
 }
 
+// libdeflate's CRC-32 (the zlib one, chainable the same way) uses the processor's carry-less multiply
+// where there is one: several times faster than zlib's, which matters when every byte of a disc goes by.
 uint32_t crc32Of(uint32_t crc, const uint8_t* data, size_t bytes)
 {
-    // zlib takes a uInt length; a huge piece goes in slices.
-    while (bytes > 0) {
-        const size_t piece = std::min<size_t>(bytes, UINT_MAX / 2);
-        crc = static_cast<uint32_t>(::crc32(crc, data, static_cast<uInt>(piece)));
-        data += piece;
-        bytes -= piece;
-    }
-    return crc;
+    return libdeflate_crc32(crc, data, bytes);
 }
 
 } // namespace
@@ -68,8 +68,12 @@ void TrackChecksums::addSamples(const uint8_t* words, uint64_t count)
     const uint64_t b = std::min(end, to_);
     uint32_t lo = lo_;
     uint32_t hi = hi_;
-    for (uint64_t i = a; i < b; ++i) {
-        const uint64_t product = uint64_t { wordAt(words + (i - first) * 4) } * (i + 1);
+    // Tracks stay far below 2^32 samples, so the multiplier fits 32 bits: a 32x32->64 multiply the
+    // compiler can vectorise.
+    const uint8_t* p = words + (a - first) * 4;
+    uint32_t m = static_cast<uint32_t>(a + 1);
+    for (uint64_t n = b > a ? b - a : 0; n > 0; --n, p += 4, ++m) {
+        const uint64_t product = uint64_t { wordAt(p) } * m;
         lo += static_cast<uint32_t>(product);
         hi += static_cast<uint32_t>(product >> 32);
     }

@@ -1,6 +1,6 @@
 #include "verify/track_sources.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <map>
@@ -21,7 +21,7 @@ struct Version {
 
 uint32_t sectorCrc(const uint8_t* sector)
 {
-    return static_cast<uint32_t>(::crc32(0, sector, VLR_SECTOR_SIZE));
+    return libdeflate_crc32(0, sector, VLR_SECTOR_SIZE);
 }
 
 BurstSource::BurstSource(ShiftedReader& reader, uint32_t start, uint32_t sectors, TrackReadReport& report)
@@ -67,7 +67,7 @@ bool SecureSource::firstPass()
     firstCrc_.resize(total);
     firstOk_.resize(total);
     std::vector<uint8_t> buffer(kPassBatch * VLR_SECTOR_SIZE);
-    uLong trackCrc = ::crc32(0, nullptr, 0);
+    uint32_t trackCrc = 0;
     for (size_t done = 0; done < total;) {
         if (cancel_ && cancel_->load())
             return false;
@@ -77,10 +77,10 @@ bool SecureSource::firstPass()
             firstCrc_[done + i] = sectorCrc(buffer.data() + i * VLR_SECTOR_SIZE);
             firstOk_[done + i] = !unreadable_[i];
         }
-        trackCrc = ::crc32(trackCrc, buffer.data(), static_cast<uInt>(n * VLR_SECTOR_SIZE));
+        trackCrc = libdeflate_crc32(trackCrc, buffer.data(), n * VLR_SECTOR_SIZE);
         done += n;
     }
-    report_.testCrc = static_cast<uint32_t>(trackCrc);
+    report_.testCrc = trackCrc;
     return true;
 }
 

@@ -180,17 +180,22 @@ VerifiedRipResult VerifiedRip::run()
     };
 
     DriveSectorReader plain(*drive);
-    std::unique_ptr<SectorReader> paranoia;
-    if (request_.mode != ReadMode::Burst) {
-        std::string why;
-        paranoia = openParanoiaReader(letter, why);
-        result.reader = paranoia ? paranoia->describe() + ", then a second pass compared"
-                                 : "two passes compared, disagreeing sectors re-read";
-    }
     const uint32_t discEnd = run.disc.leadout;
     ShiftedReader burstReader(plain, discEnd, request_.offset);
-    ShiftedReader secureReader(
-        paranoia ? *paranoia : static_cast<SectorReader&>(plain), discEnd, request_.offset);
+    // libcdio-paranoia is opened only when a secure pass comes (a clean verify rip never needs it).
+    std::unique_ptr<SectorReader> paranoia;
+    std::unique_ptr<ShiftedReader> secure;
+    auto secureReader = [&]() -> ShiftedReader& {
+        if (!secure) {
+            std::string why;
+            paranoia = openParanoiaReader(letter, why);
+            result.reader = paranoia ? paranoia->describe() + ", then a second pass compared"
+                                     : "two passes compared, disagreeing sectors re-read";
+            secure = std::make_unique<ShiftedReader>(
+                paranoia ? *paranoia : static_cast<SectorReader&>(plain), discEnd, request_.offset);
+        }
+        return *secure;
+    };
     ChecksumObserver observer(run.disc);
 
     std::map<uint32_t, TrackOutcome> outcomes;
@@ -203,7 +208,7 @@ VerifiedRipResult VerifiedRip::run()
 
     const bool secureFirst = request_.mode == ReadMode::Secure;
     DiscRipResult first = run.pass(request_.rip.tracks, secureFirst, request_.rip.overwrite,
-        secureFirst ? secureReader : burstReader, observer);
+        secureFirst ? secureReader() : burstReader, observer);
     keep(first);
     result.status = first.status;
     result.error = first.error;
@@ -245,14 +250,12 @@ VerifiedRipResult VerifiedRip::run()
         }
         if (!again.empty()) {
             // Our own files of the first pass are replaced.
-            DiscRipResult second = run.pass(again, true, true, secureReader, observer);
+            DiscRipResult second = run.pass(again, true, true, secureReader(), observer);
             keep(second);
             result.status = second.status;
             result.error = second.error;
         }
     }
-    if (request_.mode == ReadMode::Burst)
-        result.reader.clear();
 
     for (const auto& t : request_.rip.tracks) {
         TrackVerification v;
