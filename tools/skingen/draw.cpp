@@ -30,18 +30,19 @@ QLinearGradient vertical(const QRectF& r, const QColor& top, const QColor& botto
     return g;
 }
 
+QGradientStops discSheenStops()
+{
+    return { { 0.00, QColor(0xE8, 0xEE, 0xF7) }, { 0.15, kColumn }, { 0.30, QColor(0xF4, 0xF7, 0xFB) },
+        { 0.50, kMenu }, { 0.65, QColor(0xF0, 0xF4, 0xFA) }, { 0.82, kChecked },
+        { 1.00, QColor(0xE8, 0xEE, 0xF7) } };
+}
+
 void drawDisc(QPainter& p, const QPointF& c, qreal r)
 {
     p.save();
     // The surface: a conical sheen of blues and silver.
-    QConicalGradient sheen(c, 35);
-    sheen.setColorAt(0.00, QColor(0xE8, 0xEE, 0xF7));
-    sheen.setColorAt(0.15, kColumn);
-    sheen.setColorAt(0.30, QColor(0xF4, 0xF7, 0xFB));
-    sheen.setColorAt(0.50, kMenu);
-    sheen.setColorAt(0.65, QColor(0xF0, 0xF4, 0xFA));
-    sheen.setColorAt(0.82, kChecked);
-    sheen.setColorAt(1.00, QColor(0xE8, 0xEE, 0xF7));
+    QConicalGradient sheen(c, kDiscSheenAngle);
+    sheen.setStops(discSheenStops());
     p.setPen(QPen(kSlate, qMax<qreal>(1.0, r / 24)));
     p.setBrush(sheen);
     p.drawEllipse(c, r, r);

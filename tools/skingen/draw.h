@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QGradient>
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
@@ -24,6 +25,9 @@ void smooth(QPainter& p);
 
 QLinearGradient vertical(const QRectF& r, const QColor& top, const QColor& bottom);
 
+// The disc's sheen: a conical gradient starting at this angle (degrees, counter-clockwise) with these stops.
+constexpr qreal kDiscSheenAngle = 35;
+QGradientStops discSheenStops();
 // A compact disc: silver-blue surface with a sheen, a hole and a rim.
 void drawDisc(QPainter& p, const QPointF& centre, qreal radius);
 // An eighth-note pair.
@@ -45,6 +49,13 @@ inline const char* lookSuffix(Look look)
 {
     return look == Look::Normal ? "_normal" : look == Look::Up ? "_up" : "_down";
 }
+
+// The program's icon, drawn on a 48 x 48 grid: painted at any size, and as SVG text with the same shapes.
+QImage appIconImage(int size);
+QString appIconSvg();
+// The icon as a desktop installs it: hicolor/NxN/apps/NAME.png for the usual sizes and
+// hicolor/scalable/apps/NAME.svg under the folder; false (with the reason on stderr) when a file fails.
+bool writeDesktopIcons(const QString& folder, const QString& name);
 
 void paintWindowPictures(Pictures& out);
 void paintButtonPictures(Pictures& out);

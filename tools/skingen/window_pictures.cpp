@@ -1,5 +1,5 @@
 // The window's background (574 x 383, magenta outside its rounded top corners), the no-disc picture
-// (417 x 292) and the program's icon.
+// (417 x 292) and the program's icon (app_icon.cpp).
 #include "draw.h"
 #include "palette.h"
 
@@ -174,27 +174,13 @@ QImage noDisc()
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-QImage appIcon()
-{
-    QImage image = blank(48, 48);
-    QPainter p(&image);
-    smooth(p);
-    drawDisc(p, QPointF(22, 24), 21);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kToolbar);
-    p.drawRoundedRect(QRectF(26, 22, 21, 25), 4, 4);
-    drawNote(p, QRectF(29, 25, 15, 18), kWhite);
-    p.end();
-    return image;
-}
-
 } // namespace
 
 void paintWindowPictures(Pictures& out)
 {
     out.emplace_back(QStringLiteral("background"), background());
     out.emplace_back(QStringLiteral("nodisc"), noDisc());
-    out.emplace_back(QStringLiteral("app_icon"), appIcon());
+    out.emplace_back(QStringLiteral("app_icon"), appIconImage(48));
 }
 
 } // namespace skin
