@@ -3,6 +3,7 @@
 #include "About.h"
 #include "AppMessage.h"
 #include "Base.h"
+#include "DataFiles.h"
 #include "Image.h"
 #include "ImageButton.h"
 #include "Product.h"
@@ -164,7 +165,7 @@ QString TfmMainWnd::HelpFilePath()
 #else
     if (QFileInfo::exists(compiled) && compiledHelpViewerAvailable())
         return compiled;
-    return ProgramFolder() + QStringLiteral("/vellora.html");
+    return vellora::ProgramDataFile(QStringLiteral("vellora.html"));
 #endif
 }
 

@@ -19,6 +19,7 @@ packages=(
   xvfb xauth x11-utils imagemagick
   hyperfine
   libflac-dev flac libebur128-dev loudgain
+  desktop-file-utils appstream man-db groff-base bash-completion dpkg-dev file librsvg2-bin
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -145,6 +145,41 @@ TEST_F(CliConventions, EveryVerbHasItsHelpFile)
     }
 }
 
+// The desktop program answers --help and --version without a display, and refuses what Qt leaves over.
+TEST_F(CliConventions, DesktopProgramCommandLine)
+{
+    const std::string program = fs::path(cli()).parent_path() / "Vellora";
+    if (!fs::exists(program))
+        GTEST_SKIP() << "built without the GUI";
+    struct Case {
+        const char* args;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        { "--version", 0, "Vellora " VELLORA_VERSION "\n", "" },
+        { "--help", 0, "usage: vellora", "" },
+        { "-platform offscreen --bogus", 2, "",
+            "vellora: unknown option \"--bogus\" (more: vellora --help)\n" },
+        { "-platform offscreen extra", 2, "",
+            "vellora: unknown argument \"extra\" (more: vellora --help)\n" },
+    };
+    // As on a desktop session, so Qt has nothing to say about it.
+    const std::string runtime = dir.file("runtime");
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    ScopedEnv session("XDG_RUNTIME_DIR", runtime);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const int status = testsupport::run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + program
+            + " " + c.args + " >'" + dir.file("stdout") + "' 2>'" + dir.file("stderr") + "'");
+        EXPECT_EQ(c.status, status);
+        EXPECT_EQ(0u, text(dir.file("stdout")).rfind(c.out, 0)) << text(dir.file("stdout"));
+        EXPECT_EQ(c.err, text(dir.file("stderr")));
+    }
+}
+
 // A rip's outcome is coloured on a terminal only: not in a pipe, not with NO_COLOR, not on TERM=dumb.
 TEST_F(CliConventions, ColoursOnlyOnATerminalThatWantsThem)
 {
