@@ -27,6 +27,9 @@ cp "$build/demo/vellora-demo.cue" "$build/demo/vellora-demo.bin" "$tmp/"
 export VELLORA_DRIVES="D=$tmp/vellora-demo.cue"
 export XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" VELLORA_CDDB_DIR="$tmp/cddb"
 export VELLORA_AUDIO=null VELLORA_VERSION_HOST=127.0.0.1:9
+# The demo's titles are in the local store, so the GUI's title lookup never asks a server.
+mkdir -p "$VELLORA_CDDB_DIR"
+cp -r "$build/demo/cddb/." "$VELLORA_CDDB_DIR/"
 unset LD_LIBRARY_PATH
 
 step "the installed vellora-cli finds the installed engine"
