@@ -180,6 +180,28 @@ TEST_F(CliConventions, DesktopProgramCommandLine)
     }
 }
 
+// The manual page and the completion read entries as "  TERM  text": a single blank after a long term
+// would make the whole line the term.
+TEST_F(CliConventions, HelpEntriesKeepTwoBlanksAfterTheTerm)
+{
+    const char* source = std::getenv("VELLORA_SOURCE_DIR");
+    ASSERT_NE(nullptr, source);
+    for (const char* folder : { "cli/help/verbs", "cli/help/topics" }) {
+        for (const auto& entry : fs::directory_iterator(fs::path(source) / folder)) {
+            std::istringstream in(text(entry.path().string()));
+            bool examples = false;
+            for (std::string line; std::getline(in, line);) {
+                if (!line.empty() && line[0] != ' ')
+                    examples = line == "Examples:";
+                if (examples || line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ')
+                    continue;
+                const std::string term = line.substr(2, line.find("  ", 2) - 2);
+                EXPECT_LE(std::count(term.begin(), term.end(), ' '), 2) << entry.path() << ": " << line;
+            }
+        }
+    }
+}
+
 // A rip's outcome is coloured on a terminal only: not in a pipe, not with NO_COLOR, not on TERM=dumb.
 TEST_F(CliConventions, ColoursOnlyOnATerminalThatWantsThem)
 {
