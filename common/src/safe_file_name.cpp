@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 namespace vlr {
@@ -40,14 +41,67 @@ bool isDeviceName(const std::string& name)
         && base[3] >= '1' && base[3] <= '9';
 }
 
+// The length of the well-formed UTF-8 character at text[at] and its code point; 0 when the bytes there are
+// none (a stray continuation byte, a cut or overlong sequence, a surrogate, past U+10FFFF).
+size_t utf8Char(std::string_view text, size_t at, uint32_t& codePoint)
+{
+    const auto c = static_cast<unsigned char>(text[at]);
+    size_t length = 0;
+    if (c < 0x80) {
+        codePoint = c;
+        return 1;
+    }
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+        codePoint = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        codePoint = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        codePoint = c & 0x07u;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length)
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        codePoint = codePoint << 6 | (next & 0x3Fu);
+    }
+    const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
+    if (overlong || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return length;
+}
+
 } // namespace
 
 std::string safeFileName(std::string_view title, size_t maxBytes)
 {
     std::string name;
     name.reserve(title.size());
-    for (const char c : title)
-        name += refused(static_cast<unsigned char>(c)) ? '_' : c;
+    for (size_t at = 0; at < title.size();) {
+        uint32_t codePoint = 0;
+        const size_t length = utf8Char(title, at, codePoint);
+        if (length == 0) {
+            name += '_'; // not UTF-8: one byte at a time, so what follows is still read as text
+            ++at;
+        } else if (length == 1) {
+            name += refused(static_cast<unsigned char>(codePoint)) ? '_' : title[at];
+            ++at;
+        } else {
+            // The C1 controls (U+0080-U+009F), as Latin-1 text read as such brings them in, are control
+            // characters like the others.
+            if (codePoint <= 0x9F)
+                name += '_';
+            else
+                name.append(title, at, length);
+            at += length;
+        }
+    }
     trimDotsAndBlanks(name);
     if (name.size() > maxBytes) {
         name = cutUtf8(name, maxBytes);

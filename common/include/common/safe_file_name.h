@@ -13,8 +13,9 @@ namespace vlr {
 inline constexpr size_t kMaxFileNameBytes = 255;
 
 // title made into one file name of at most maxBytes bytes:
-// - path separators of every system, NUL and other control characters, and the characters other
-//   file systems refuse (: * ? " < > |) become '_';
+// - path separators of every system, NUL and other control characters (U+0000-U+001F, U+007F and the
+//   C1 controls U+0080-U+009F), and the characters other file systems refuse (: * ? " < > |) become '_';
+// - every byte that is not part of well-formed UTF-8 becomes '_', so the name is valid UTF-8;
 // - leading and trailing dots and blanks are dropped (a leading dot hides a file; other systems drop
 //   trailing ones themselves, which would make "a." and "a" one file), so "." and ".." never result;
 // - a reserved device name of other systems (CON, NUL, COM1...) gets a leading '_';
