@@ -56,6 +56,7 @@ public:
     QToolButton* ToolButtonPlayer = nullptr;
     QToolButton* ToolButtonHelp = nullptr;
     QLabel* StatusLabel = nullptr;
+    QLabel* AlbumLabel = nullptr; // "Artist - Album" of the disc when known
 
     // File menu
     QMenu* PopupMenu1 = nullptr;
@@ -69,6 +70,7 @@ public:
     QAction* N41 = nullptr; // "CD to WAV..."
     QAction* WAVtoMP32 = nullptr;
     QAction* MP3toWAV2 = nullptr;
+    QAction* DiscInfo2 = nullptr; // "Disc information..."
     // CD Player menu
     QMenu* PopupMenu3 = nullptr;
     QAction* Play2 = nullptr;
@@ -91,6 +93,7 @@ public:
     QMenu* PopupMenuSelect = nullptr;
     QAction* CDtoMP31 = nullptr;
     QAction* CDtoWAV1 = nullptr;
+    QAction* DiscInfo1 = nullptr; // "Disc information..."
     QAction* Playthismusic1 = nullptr;
     QAction* SelectAll1 = nullptr;
     QAction* SelectNone1 = nullptr;
@@ -235,6 +238,16 @@ public Q_SLOTS:
     void ImageButton6Click();
     void Options2Click();
 
+    // --- Disc metadata (MainWnd_Meta.cpp) ---
+    // Opens the disc information dialog for the current disc; its result becomes the window's record.
+    void DiscInfoClick();
+    // Takes the record (null clears it) and shows its album and artist; with applyTitles its track
+    // titles also go into the track list, where the rip takes them from.
+    void SetDiscMetadata(VLR_DISC* disc, bool applyTitles = false);
+    // What the local store knows of the current disc (no network), shown as the disc is read.
+    void LoadStoredMetadata();
+    VLR_DISC* DiscMetadata() const { return discMeta_.get(); }
+
 protected:
     bool event(QEvent* event) override;
 
@@ -271,6 +284,11 @@ private:
     bool ripDialogOpen_ = false;
     std::vector<std::function<void()>> deferred_;
     vellora::DiscNotices* discNotices_ = nullptr; // a child object
+
+    struct DiscFree {
+        void operator()(VLR_DISC* d) const { VLRDLL_Disc_Free(d); }
+    };
+    std::unique_ptr<VLR_DISC, DiscFree> discMeta_;
 };
 
 // The main window, set when its creation starts and cleared when it is destroyed. Callbacks from engine

@@ -135,6 +135,7 @@ bool TfmMainWnd::SelectDrive(char letter)
 void TfmMainWnd::ReadTocToList()
 {
     ListView1->clear();
+    SetDiscMetadata(nullptr);
     if (CurrentDrive == 0) {
         Panel1->show();
         return;
@@ -165,6 +166,7 @@ void TfmMainWnd::ReadTocToList()
     }
     if (TitlesLookupAllowed())
         VLRDLL_CheckFreeCDDB(CurrentDrive, TitlesArrived);
+    LoadStoredMetadata();
 }
 
 void TfmMainWnd::UpdateDriveChecks()

@@ -113,6 +113,14 @@ void TfmMainWnd::CreateControls()
     StatusLabel->setFont(statusFont);
     StatusLabel->setStyleSheet(QStringLiteral("color: #3E4857; background: transparent;"));
 
+    // Album and artist of the disc, beside the toolbar; outside text, so plain text only.
+    AlbumLabel = new QLabel(this);
+    AlbumLabel->setObjectName(QStringLiteral("AlbumLabel"));
+    AlbumLabel->setTextFormat(Qt::PlainText);
+    AlbumLabel->setGeometry(276, 27, 210, 15);
+    AlbumLabel->setFont(statusFont);
+    AlbumLabel->setStyleSheet(QStringLiteral("color: #3E4857; background: transparent;"));
+
     // Title strip: no hints, no status label.
     ImageButton5 = makeButton(this, "ImageButton5", QStringLiteral("title_help"), QPoint(493, 7));
     ImageButton4 = makeButton(this, "ImageButton4", QStringLiteral("title_minimise"), QPoint(519, 7));
@@ -136,6 +144,8 @@ void TfmMainWnd::CreateControls()
         = addItem(PopupMenu2, "WAVtoMP32", QStringLiteral("WAV to MP3..."), QStringLiteral("menu_wav2mp3"));
     MP3toWAV2
         = addItem(PopupMenu2, "MP3toWAV2", QStringLiteral("MP3 to WAV..."), QStringLiteral("menu_mp32wav"));
+    PopupMenu2->addSeparator();
+    DiscInfo2 = addItem(PopupMenu2, "DiscInfo2", QStringLiteral("Disc information..."));
 
     PopupMenu3 = makeMenu(this, "PopupMenu3");
     Play2 = addItem(PopupMenu3, "Play2", QStringLiteral("Play"));
@@ -216,6 +226,7 @@ void TfmMainWnd::CreateControls()
         = addItem(PopupMenuSelect, "CDtoMP31", QStringLiteral("CD to MP3..."), QStringLiteral("menu_cd2mp3"));
     CDtoWAV1
         = addItem(PopupMenuSelect, "CDtoWAV1", QStringLiteral("CD to WAV..."), QStringLiteral("menu_cd2wav"));
+    DiscInfo1 = addItem(PopupMenuSelect, "DiscInfo1", QStringLiteral("Disc information..."));
     PopupMenuSelect->addSeparator();
     Playthismusic1 = addItem(PopupMenuSelect, "Playthismusic1", QStringLiteral("Play this music"));
     PopupMenuSelect->addSeparator();
@@ -291,6 +302,8 @@ void TfmMainWnd::ConnectHandlers()
     connect(Image2, &TImage::clicked, this, &TfmMainWnd::Image2Click);
 
     connect(N21, &QAction::triggered, this, &TfmMainWnd::N21Click);
+    connect(DiscInfo1, &QAction::triggered, this, &TfmMainWnd::DiscInfoClick);
+    connect(DiscInfo2, &QAction::triggered, this, &TfmMainWnd::DiscInfoClick);
     connect(ListView1, &QTreeWidget::itemClicked, this, &TfmMainWnd::ListView1Click);
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, &TfmMainWnd::ListView1DblClick);
     connect(ListView1, &QWidget::customContextMenuRequested, this,

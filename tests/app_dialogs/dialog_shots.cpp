@@ -1,8 +1,11 @@
 // Shows one dialog as a user sees it and writes a screenshot of the screen, for looking at the dialogs
 // under Xvfb (dialog_shots.sh). The progress pages are shot during a real run on a generated disc.
-// Usage: vellora-dialog-shots rip|rip-progress|converter|converter-progress|options OUTPUT.png
+// Usage: vellora-dialog-shots rip|rip-progress|converter|converter-progress|options|discinfo|discinfo-web
+//        OUTPUT.png
+// discinfo finds the disc in a local store of its own; discinfo-web asks the services the environment names.
 #include "Application.h"
 #include "Converter.h"
+#include "DiscInfoDialog.h"
 #include "Option.h"
 #include "Output.h"
 #include "discgen.h"
@@ -89,13 +92,37 @@ int main(int argc, char** argv)
             QTimer::singleShot(300, converter.get(), [c = converter.get()] { c->FlatButton1->click(); });
         }
         dialog = std::move(converter);
+    } else if (kind.startsWith(QLatin1String("discinfo"))) {
+        if (kind == QLatin1String("discinfo")) {
+            const std::string store = dir + "/cddb";
+            setenv("VELLORA_CDDB_DIR", store.c_str(), 1);
+            QDir().mkpath(QString::fromStdString(store + "/misc"));
+            const uint32_t id = discgen::freedbDiscId(disc.trackStart, disc.leadout);
+            char name[16];
+            std::snprintf(name, sizeof name, "%08x", id);
+            std::FILE* f = std::fopen((store + "/misc/" + name).c_str(), "w");
+            if (!f)
+                return 1;
+            std::fprintf(f,
+                "DISCID=%s\nDTITLE=Various Artists / Harbour Nights <b>not bold</b>\nDYEAR=2003\n"
+                "DGENRE=Ambient\nTTITLE0=Lumen Choir / Pier at Dawn\nTTITLE1=Dax Ferro / Gull\n"
+                "TTITLE2=Nell Osei / Wake\n",
+                name);
+            std::fclose(f);
+        }
+        auto info = std::make_unique<TDiscInfoDialog>(nullptr, 'D', nullptr);
+        info->lookUp(VLR_META_ALL);
+        dialog = std::move(info);
     } else if (kind == QLatin1String("options")) {
         dialog = std::make_unique<TfmOptions>(nullptr);
     } else {
         std::fprintf(stderr, "unknown dialog %s\n", argv[1]);
         return 2;
     }
-    shootAndClose(dialog.get(), file, kind.endsWith(QLatin1String("progress")) ? 900 : 600);
+    shootAndClose(dialog.get(), file,
+        kind.endsWith(QLatin1String("progress"))         ? 900
+            : kind.startsWith(QLatin1String("discinfo")) ? 2500
+                                                         : 600);
     dialog->exec();
     dialog.reset();
     VLRDLL_OnExit();

@@ -1,0 +1,93 @@
+// TfmMainWnd: the disc's metadata: album and artist beside the toolbar, the disc information dialog.
+#include "MainWnd.h"
+
+#include "DiscInfoDialog.h"
+
+#include <QLabel>
+#include <QTreeWidget>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct LookupFree {
+    void operator()(VLR_LOOKUP* l) const { VLRDLL_Meta_Free(l); }
+};
+
+// Copies text into a title slot, cut at a character boundary so the slot keeps valid UTF-8.
+void putTitle(char (&slot)[VLR_TITLE_SIZE], const char* text)
+{
+    size_t n = std::strlen(text);
+    if (n >= VLR_TITLE_SIZE) {
+        n = VLR_TITLE_SIZE - 1;
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    std::memcpy(slot, text, n);
+    slot[n] = '\0';
+}
+
+} // namespace
+
+void TfmMainWnd::LoadStoredMetadata()
+{
+    if (CurrentDrive == 0)
+        return;
+    // The local store only: a file read, quick enough for the GUI thread; the network waits for the dialog.
+    const std::unique_ptr<VLR_LOOKUP, LookupFree> lookup(
+        VLRDLL_Meta_Lookup(CurrentDrive, VLR_META_LOCAL, nullptr, nullptr));
+    if (lookup && VLRDLL_Meta_Wait(lookup.get()) > 0)
+        SetDiscMetadata(VLRDLL_Disc_Copy(VLRDLL_Meta_Candidate(lookup.get(), 0)));
+}
+
+void TfmMainWnd::SetDiscMetadata(VLR_DISC* disc, bool applyTitles)
+{
+    discMeta_.reset(disc);
+    if (!disc) {
+        AlbumLabel->clear();
+        AlbumLabel->setToolTip(QString());
+        return;
+    }
+    const QString album = QString::fromUtf8(VLRDLL_Disc_Get(disc, "album"));
+    const QString artist = QString::fromUtf8(VLRDLL_Disc_Get(disc, "albumartist"));
+    const QString line = artist.isEmpty() ? album
+        : album.isEmpty()                 ? artist
+                                          : artist + QStringLiteral(" - ") + album;
+    AlbumLabel->setText(AlbumLabel->fontMetrics().elidedText(line, Qt::ElideRight, AlbumLabel->width()));
+    AlbumLabel->setToolTip(line.toHtmlEscaped());
+    if (!applyTitles)
+        return;
+    // The edited titles go the way looked-up titles go: into the list's rows.
+    auto table = std::make_unique<TitleTable>();
+    std::memset(table.get(), 0, sizeof *table);
+    bool any = false;
+    for (int i = 0; i < VLRDLL_Disc_TrackCount(disc); ++i) {
+        const int number = std::atoi(VLRDLL_Disc_GetTrack(disc, i, "number"));
+        const char* title = VLRDLL_Disc_GetTrack(disc, i, "title");
+        if (number >= 1 && number <= VLR_TITLE_SLOTS && title && *title) {
+            putTitle(table->Titles[number - 1], title);
+            any = true;
+        }
+    }
+    // Rows without a title keep what they show.
+    for (int i = 0; any && i < ListView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = ListView1->topLevelItem(i);
+        const uint32_t track = row->data(0, Qt::UserRole).toUInt();
+        if (track >= 1 && track <= VLR_TITLE_SLOTS && table->Titles[track - 1][0] == '\0')
+            putTitle(table->Titles[track - 1], row->text(1).toUtf8().constData());
+    }
+    if (any)
+        ApplyTitles(CurrentDrive, *table);
+}
+
+void TfmMainWnd::DiscInfoClick()
+{
+    if (CurrentDrive == 0 || RipDialogOpen())
+        return;
+    TDiscInfoDialog dialog(this, CurrentDrive, discMeta_.get());
+    if (!discMeta_)
+        dialog.lookUp(VLR_META_ALL);
+    if (dialog.exec() == QDialog::Accepted)
+        SetDiscMetadata(dialog.takeResult(), true);
+}
