@@ -2,6 +2,7 @@
 
 #include "AppMessage.h"
 #include "Base.h"
+#include "FileTags.h"
 #include "FlatControls.h"
 #include "SafeFileName.h"
 
@@ -223,11 +224,12 @@ void TfmConverter::FlatButton5Click()
 std::optional<int> TfmConverter::ConvertWorker()
 {
     const auto sources = Link().Call([this] { return sources_; });
-    if (!sources)
+    const auto tags = Link().Call([] { return ReadTagSettings(); });
+    if (!sources || !tags)
         return std::nullopt;
     const bool toMp3 = Mode != 0;
     const QString extension = toMp3 ? QStringLiteral(".MP3") : QStringLiteral(".WAV");
-    const auto step = [this, toMp3, &extension, &sources](int index) -> std::optional<RunStep> {
+    const auto step = [this, toMp3, &extension, &sources, &tags](int index) -> std::optional<RunStep> {
         struct Now {
             QString folder;
             bool overwrite;
@@ -237,9 +239,10 @@ std::optional<int> TfmConverter::ConvertWorker()
             return std::nullopt;
         const QString& source = (*sources)[index];
         return RunStep { RunStep::Kind::Write, vellora::JoinPath(now->folder, OutputName(source, extension)),
-            now->overwrite, [toMp3, from = QFile::encodeName(source)](const char* to) {
-                return toMp3 ? VLRDLL_WAV_to_MP3(from.constData(), to, ConvertProgress)
-                             : VLRDLL_MP3_to_WAV(from.constData(), to, ConvertProgress);
+            now->overwrite, [toMp3, source, from = QFile::encodeName(source), tags = *tags](const char* to) {
+                const int32_t written = toMp3 ? VLRDLL_WAV_to_MP3(from.constData(), to, ConvertProgress)
+                                              : VLRDLL_MP3_to_WAV(from.constData(), to, ConvertProgress);
+                return written && CarryTags(source, QFile::decodeName(to), tags) ? 1 : 0;
             } };
     };
     return RunJobs(static_cast<int>(sources->size()), static_cast<uint32_t>(sources->size()), step);

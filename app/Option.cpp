@@ -1,9 +1,11 @@
 #include "Option.h"
 
+#include "AppMessage.h"
 #include "Base.h"
 #include "FlatControls.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -20,6 +22,9 @@ TfmOptions* fmOptions = nullptr;
 namespace {
 
 constexpr int kServerChars = VLR_SERVER_TEXT_SIZE - 1;
+// The tags section sits below the check box; the buttons move down by its room.
+constexpr int kTagsTop = 182;
+constexpr int kTagsRoom = TTagOptionsBox::kHeight + 6;
 
 // The longest leading part of text whose 8-bit form fits into maxBytes, cut between characters.
 QByteArray cutEncoded(const QString& text, int maxBytes)
@@ -43,12 +48,13 @@ TfmOptions::TfmOptions(QWidget* owner)
     : QDialog(owner,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , Tags(this, kTagsTop)
 {
     fmOptions = this;
     setObjectName(QStringLiteral("fmOptions"));
     setWindowTitle(QStringLiteral("Option"));
     setFont(vellora::DialogFont());
-    setFixedSize(330, 222);
+    setFixedSize(330, 222 + kTagsRoom);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, vellora::kFormColor);
@@ -76,10 +82,17 @@ TfmOptions::TfmOptions(QWidget* owner)
 
     FlatCheckBox1 = vellora::MakeFlatCheckBox(
         this, "FlatCheckBox1", QStringLiteral("Always check new version and CDDB"), QPoint(14, 160), true);
-    FlatButton1 = vellora::MakeFlatButton(this, "FlatButton1", QStringLiteral("Ok"), QRect(160, 188, 75, 23));
+    FlatButton1 = vellora::MakeFlatButton(
+        this, "FlatButton1", QStringLiteral("Ok"), QRect(160, 188 + kTagsRoom, 75, 23));
     FlatButton1->setDefault(true);
-    FlatButton2
-        = vellora::MakeFlatButton(this, "FlatButton2", QStringLiteral("Cancel"), QRect(247, 188, 75, 23));
+    FlatButton2 = vellora::MakeFlatButton(
+        this, "FlatButton2", QStringLiteral("Cancel"), QRect(247, 188 + kTagsRoom, 75, 23));
+    // The section was made first, with the dialog; in the tab order it follows the check box.
+    setTabOrder(FlatCheckBox1, Tags.EditEmail);
+    setTabOrder(Tags.EditEmail, Tags.EditNameTemplate);
+    setTabOrder(Tags.EditNameTemplate, Tags.ComboId3Version);
+    setTabOrder(Tags.ComboId3Version, Tags.CheckCoverArt);
+    setTabOrder(Tags.CheckCoverArt, FlatButton1);
     connect(FlatButton1, &QPushButton::clicked, this, &TfmOptions::FlatButton1Click);
     connect(FlatButton2, &QPushButton::clicked, this, [this] { done(2); });
 
@@ -114,11 +127,18 @@ void TfmOptions::FormShow()
     FlatEdit1->setText(QString::fromLocal8Bit(options_.CDDBServer));
     int32_t check = 1;
     FlatCheckBox1->setChecked(!(ReadNumber(check, "CheckNewVersion") && check == 0));
+    Tags.Show(ReadTagSettings());
     FlatButton1->setFocus();
 }
 
 void TfmOptions::FlatButton1Click()
 {
+    TagSettings tags;
+    QString problem;
+    if (!Tags.Take(tags, problem)) {
+        vellora::ShowBox(this, problem, vellora::BoxIcon::Warning);
+        return; // nothing applied or saved until it is put right
+    }
     options_.BitRate = BitRateTable.at(static_cast<std::size_t>(TrackBar1->value()));
     const QByteArray server = cutEncoded(FlatEdit1->text(), kServerChars);
     std::memset(options_.CDDBServer, 0, sizeof options_.CDDBServer);
@@ -128,5 +148,6 @@ void TfmOptions::FlatButton1Click()
     // The text handed to the engine, so the next start hands over exactly the same.
     WriteText(QString::fromLocal8Bit(server), "CDDB");
     WriteNumber(FlatCheckBox1->isChecked() ? 1 : 0, "CheckNewVersion");
+    WriteTagSettings(tags);
     done(1);
 }

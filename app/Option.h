@@ -3,6 +3,7 @@
 // all three.
 #pragma once
 
+#include "TagOptionsBox.h"
 #include "vlr_dll.h"
 
 #include <QDialog>
@@ -38,6 +39,7 @@ public:
     QCheckBox* FlatCheckBox1 = nullptr;
     QPushButton* FlatButton1 = nullptr; // "Ok"
     QPushButton* FlatButton2 = nullptr; // "Cancel"
+    TTagOptionsBox Tags; // e-mail, name template, ID3 version, covers: below the check box
 
     // The slider position of a bit rate; 0 for a rate that is not in the table.
     static int PositionOfBitRate(int32_t bitRate);

@@ -2,10 +2,12 @@
 
 #include "AppMessage.h"
 #include "Base.h"
+#include "FileTags.h"
 #include "FlatControls.h"
 #include "SafeFileName.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -136,16 +138,17 @@ std::optional<int> TfmOutputSelect::RipWorker()
     struct Start {
         int32_t ticked;
         int items;
+        TagSettings tags;
     };
     const auto start = Link().Call([this] {
-        return Start { tracks_.TickedTrackCount(), tracks_.ItemCount() };
+        return Start { tracks_.TickedTrackCount(), tracks_.ItemCount(), ReadTagSettings() };
     });
     if (!start)
         return std::nullopt;
     unreadable_.clear();
     const bool mp3 = Mode == 0;
     const QString extension = mp3 ? QStringLiteral(".MP3") : QStringLiteral(".WAV");
-    const auto step = [this, mp3, &extension](int index) -> std::optional<RunStep> {
+    const auto step = [this, mp3, &extension, &start](int index) -> std::optional<RunStep> {
         // The row, the folder and the option as they are when the worker reaches the track: titles that
         // arrived meanwhile are used.
         struct Now {
@@ -164,10 +167,18 @@ std::optional<int> TfmOutputSelect::RipWorker()
         const RipTrackRow& row = *now->row;
         if (!row.ticked)
             return RunStep::Skip();
-        return RunStep { RunStep::Kind::Write,
-            vellora::JoinPath(now->folder, vellora::SafeFileName(row.title, extension, row.trackNumber)),
-            now->overwrite, [this, mp3, drive = now->drive, track = row.trackNumber](const char* path) {
-                return RipTrack(drive, track, mp3, path);
+        TrackTagFields fields;
+        fields.title = row.title;
+        fields.trackNumber = row.trackNumber;
+        fields.trackTotal = static_cast<uint32_t>(start->items);
+        const QString path = vellora::JoinPath(now->folder,
+            RippedFileName(start->tags, fields, extension,
+                vellora::SafeFileName(row.title, extension, row.trackNumber)));
+        return RunStep { RunStep::Kind::Write, path, now->overwrite,
+            [this, mp3, drive = now->drive, fields, tags = start->tags](const char* path) -> int32_t {
+                const QString file = QFile::decodeName(path);
+                QDir().mkpath(QFileInfo(file).absolutePath()); // the name template's sub-folders
+                return RipTrack(drive, fields.trackNumber, mp3, path) && TagRippedFile(file, fields, tags);
             } };
     };
     return RunJobs(start->items, static_cast<uint32_t>(std::max<int32_t>(start->ticked, 1)), step);

@@ -243,6 +243,8 @@ bool readTags(const std::filesystem::path& path, TagSet& tags, std::string& erro
 bool copyTags(const std::filesystem::path& source, const std::filesystem::path& destination,
     const TagOptions& options, std::string& error)
 {
+    if (formatOf(source) == Format::Unknown)
+        return true; // a source we cannot read tags from carries none
     TagSet tags;
     if (!readTags(source, tags, error))
         return false;

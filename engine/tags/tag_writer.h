@@ -19,7 +19,7 @@ bool writeTags(
 bool readTags(const std::filesystem::path& file, TagSet& tags, std::string& error);
 
 // Carries the tags of `source` over to `destination`, as after a conversion between formats. When the source
-// holds none, the destination is left untouched.
+// holds none (or is not named as an MP3, WAV or FLAC file), the destination is left untouched.
 bool copyTags(const std::filesystem::path& source, const std::filesystem::path& destination,
     const TagOptions& options, std::string& error);
 

@@ -37,11 +37,24 @@ struct RipDialog : ::testing::Test {
     {
         return testsupport::readFile(out.file(name.toStdString()));
     }
+    // The data chunk of a WAV rip (its tags follow it).
     std::vector<uint8_t> wavAudio(const QString& name) const
     {
         auto bytes = fileBytes(name);
-        return bytes.size() < 44 ? std::vector<uint8_t> {}
-                                 : std::vector<uint8_t>(bytes.begin() + 44, bytes.end());
+        if (bytes.size() < 44)
+            return {};
+        const size_t size = bytes[40] | bytes[41] << 8 | bytes[42] << 16 | size_t(bytes[43]) << 24;
+        return std::vector<uint8_t>(
+            bytes.begin() + 44, bytes.begin() + 44 + std::min(size, bytes.size() - 44));
+    }
+    // The MPEG frames of an MP3 rip, after its ID3v2 tag.
+    std::vector<uint8_t> mp3Audio(const QString& name) const
+    {
+        auto bytes = fileBytes(name);
+        if (bytes.size() < 10 || bytes[0] != 'I' || bytes[1] != 'D' || bytes[2] != '3')
+            return bytes;
+        const size_t tag = 10 + (bytes[6] << 21 | bytes[7] << 14 | bytes[8] << 7 | bytes[9]);
+        return std::vector<uint8_t>(bytes.begin() + std::min(tag, bytes.size()), bytes.end());
     }
     QStringList filesInFolder() const
     {
@@ -95,7 +108,7 @@ TEST_F(RipDialog, RipsToMp3AsTheEngineEncodesTheTrack)
     for (uint32_t track : { 2u, 3u, 4u }) {
         const std::string reference = direct.file("t" + std::to_string(track) + ".mp3");
         ASSERT_EQ(VLRDLL_Track_to_MP3('D', track, reference.c_str(), nullptr), 1);
-        const auto bytes = fileBytes(QStringLiteral("Music %1.MP3").arg(track));
+        const auto bytes = mp3Audio(QStringLiteral("Music %1.MP3").arg(track));
         EXPECT_FALSE(bytes.empty());
         EXPECT_EQ(bytes, testsupport::readFile(reference)) << "track " << track;
     }
@@ -176,7 +189,9 @@ TEST_F(RipDialog, StopAndCloseBoxEndWithCancelAndKeepFinishedFiles)
         boxes.onBox = nullptr;
         EXPECT_TRUE(stayedOpen); // the close waited for the engine to return
         EXPECT_TRUE(dialog.StopFlag);
-        EXPECT_EQ(testsupport::readFile(target.file("Music 1.WAV")).size(), 44 + 40 * discgen::kSectorSize);
+        const auto first = testsupport::readFile(target.file("Music 1.WAV")); // whole, and tagged after
+        ASSERT_GE(first.size(), 44u + 40 * discgen::kSectorSize);
+        EXPECT_EQ(first[40] | first[41] << 8 | first[42] << 16, static_cast<int>(40 * discgen::kSectorSize));
         EXPECT_FALSE(QFile::exists(targetFolder + QStringLiteral("/Music 3.WAV")));
         boxes.boxes.clear();
     }
