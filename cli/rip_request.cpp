@@ -1,5 +1,7 @@
 #include "rip_request.h"
 
+#include "common/name_template.h"
+
 #include "engine_link.h"
 #include "rip_verified.h"
 #include "verbs.h"
@@ -77,6 +79,10 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r)
             r.replayGain = true;
             continue;
         }
+        if (option == "--offline") {
+            r.offline = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return false;
         const std::string value = argv[++i];
@@ -96,6 +102,11 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r)
             r.offsetGiven = true;
         } else if (option == "--jobs" && parseNumber(value, 1, 64, jobs)) {
             r.jobs = static_cast<unsigned>(jobs);
+        } else if (std::string why; option == "--name" && vlr::checkNameTemplate(value, why)) {
+            r.nameTemplate = value;
+        } else if (option == "--release" && parseNumber(value, 1, 999, r.release)) {
+        } else if (option == "--id3" && (value == "2.3" || value == "2.4")) {
+            r.id3v24 = value == "2.4";
         } else {
             return false;
         }

@@ -23,6 +23,10 @@ struct RipRequest {
     std::string mode; // --mode burst|secure|verify: a verified rip
     bool offsetGiven = false; // --offset N: a verified rip too
     int32_t offset = 0;
+    std::string nameTemplate; // --name: "%A/%D/%N %T"; empty: "NN Title"
+    bool offline = false; // --offline: metadata from the local store and CD-Text only
+    int release = 1; // --release N: the N-th candidate of the lookup
+    bool id3v24 = false; // --id3 2.4
     bool verified() const { return !mode.empty() || offsetGiven; }
     const char* extension() const;
 };

@@ -80,6 +80,11 @@ int verbConvert(int argc, char** argv)
                                          : VLRDLL_MP3_to_WAV(input.c_str(), path, cli::engineProgress);
                 cli::JobResult result;
                 result.outcome = ok ? cli::JobResult::Outcome::Done : cli::JobResult::Outcome::Failed;
+                // The audio is there, but a file without the source's tags is not what was asked for.
+                if (ok && !VLRDLL_Tags_Copy(input.c_str(), path, 0)) {
+                    result.outcome = cli::JobResult::Outcome::Failed;
+                    result.error = std::string(path) + ": the tags of " + input + " were not carried over";
+                }
                 return result;
             } });
     }

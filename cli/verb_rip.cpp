@@ -5,8 +5,8 @@
 #include "job_runner.h"
 #include "progress.h"
 #include "rip_display.h"
-#include "rip_naming.h"
 #include "rip_request.h"
+#include "rip_tags.h"
 #include "rip_verified.h"
 #include "vlr_dll.h"
 
@@ -25,6 +25,44 @@ struct Planned {
     std::string name;
     std::string path;
 };
+
+// The sub-folders of a name template below the output folder; never through a link, so a file can only
+// land inside the folder asked for. False with the reason.
+bool makeFolders(const fs::path& out, const fs::path& relative, std::string& why)
+{
+    fs::path at = out;
+    for (const fs::path& part : relative.parent_path()) {
+        at /= part;
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(at, ec))) {
+            why = at.string() + ": is reached through a symbolic link";
+            return false;
+        }
+        if (!fs::is_directory(at, ec) && !fs::create_directory(at, ec)) {
+            why = at.string() + ": " + (ec ? ec.message() : "is not a folder");
+            return false;
+        }
+    }
+    return true;
+}
+
+struct RunContext {
+    cli::RipDisplay* display;
+    cli::RipMetadata* meta;
+    uint32_t tagFlags;
+};
+
+int32_t VLRCALL runProgress(void* context, const VlrDiscRipProgress* progress)
+{
+    return cli::ripProgress(static_cast<RunContext*>(context)->display, progress);
+}
+
+// Each file is tagged as soon as it is complete; a file that cannot be tagged fails its track.
+int32_t VLRCALL fileDone(void* context, uint32_t track, const char* path)
+{
+    const auto* run = static_cast<RunContext*>(context);
+    return run->meta->tag(track, path, run->tagFlags) ? 1 : 0;
+}
 
 int engineBitRate()
 {
@@ -62,15 +100,21 @@ int verbRip(int argc, char** argv)
     VLRDLL_DiscRip_SetReplayGain(rip.get(), request.replayGain);
 
     // Files that cannot be written are reported now and their tracks left out; the others are ripped.
-    const std::vector<std::string> titles = cli::knownTitles(request.drive);
+    cli::RipMetadata meta(request.drive, request.offline, request.release);
+    if (!meta.usable())
+        return 2;
+    const uint32_t tagFlags = request.id3v24 ? uint32_t(VLR_TAG_ID3V24) : 0u;
     cli::RipDisplay display;
     std::vector<Planned> planned;
     int failures = 0;
     for (uint32_t track : tracks) {
-        const std::string name = cli::trackFileName(track, titles, request.extension());
+        const std::string name = vlr::joinComponents(
+            vlr::expandNameTemplate(request.nameTemplate, meta.nameFields(track), request.extension()));
         const std::string path = (fs::path(request.out) / name).string();
         display.name(track, name);
-        if (const std::string why = cli::outputRefusal(path, request.overwrite); !why.empty()) {
+        std::string why;
+        if (!makeFolders(request.out, name, why)
+            || !(why = cli::outputRefusal(path, request.overwrite)).empty()) {
             std::fprintf(stderr, "vellora-cli: %s\n", why.c_str());
             display.finish(track, "failed");
             ++failures;
@@ -90,11 +134,20 @@ int verbRip(int argc, char** argv)
             plan.tracks.push_back(p.track);
             plan.paths.push_back(p.path);
         }
-        return cli::ripVerified(plan);
+        const int code = cli::ripVerified(plan);
+        if (code != 0 && code != 3 && code != 4)
+            return code;
+        // Complete files, verified or not: each gets its tags now.
+        bool tagged = true;
+        for (const auto& p : planned)
+            tagged = meta.tag(p.track, p.path, tagFlags) && tagged;
+        return tagged ? code : 1;
     }
 
     cli::InterruptCatcher interrupts;
-    const int32_t status = VLRDLL_DiscRip_Run(rip.get(), cli::ripProgress, nullptr, &display);
+    VLRDLL_DiscRip_SetTagFlags(rip.get(), tagFlags);
+    RunContext context { &display, &meta, tagFlags };
+    const int32_t status = VLRDLL_DiscRip_Run(rip.get(), runProgress, fileDone, &context);
     uint64_t unreadable = 0;
     for (size_t i = 0; i < planned.size(); ++i) {
         const uint32_t lost = VLRDLL_DiscRip_UnreadableSectors(rip.get(), static_cast<uint32_t>(i));

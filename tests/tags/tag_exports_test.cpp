@@ -1,4 +1,5 @@
 // The tag exports through the C interface, and tags carried over by vellora-cli convert.
+#include "discgen.h"
 #include "tag_fixtures.h"
 #include "test_support.h"
 #include "vlr_dll.h"
@@ -7,7 +8,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -150,6 +153,52 @@ TEST(TagCli, ConvertCarriesTagsToMp3AndBack)
         EXPECT_EQ("Album", get(read.get(), "album"));
         EXPECT_EQ("2", get(read.get(), "track"));
     }
+}
+
+TEST(TagCli, RipNamesAndTagsFilesFromTheLocalStore)
+{
+    ScopedTempDir dir;
+    const discgen::Image disc = discgen::writeImage(dir.file("disc"), "disc",
+        { { discgen::Kind::Audio, 8 }, { discgen::Kind::Audio, 8 }, { discgen::Kind::Audio, 8 } });
+    char id[9];
+    std::snprintf(id, sizeof id, "%08x", discgen::freedbDiscId(disc.trackStart, disc.leadout));
+    const std::string store = dir.file("cddb");
+    std::filesystem::create_directories(store + "/rock");
+    testsupport::writeFile(store + "/rock/" + id,
+        std::string("# xmcd\nDISCID=") + id
+            + "\nDTITLE=Someone / Far ../Away\nDYEAR=1997\nDGENRE=Pop\nTTITLE0=Morning\nTTITLE1=Noon\n"
+              "TTITLE2=Night\nEXTD=\nEXTT0=\nEXTT1=\nEXTT2=\nPLAYORDER=\n");
+    testsupport::ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue);
+    testsupport::ScopedEnv cddb("VELLORA_CDDB_DIR", store);
+    const auto log = [&] {
+        const auto bytes = testsupport::readFile(dir.file("cli.log"));
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string out = dir.file("out");
+
+    ASSERT_EQ(0, cli(dir, "rip D 1,3 --format mp3 --offline --out '" + out + "' --name '%A/%D (%Y)/%N %T'"))
+        << log();
+    const std::string folder = out + "/Someone/Far .._Away (1997)/";
+    for (const auto& [file, title, track] :
+        { std::tuple { "01 Morning.mp3", "Morning", "1" }, std::tuple { "03 Night.mp3", "Night", "3" } }) {
+        SCOPED_TRACE(file);
+        Tags read(VLRDLL_Tags_Read((folder + file).c_str()));
+        ASSERT_TRUE(read) << log();
+        EXPECT_EQ(title, get(read.get(), "title"));
+        EXPECT_EQ(track, get(read.get(), "track"));
+        EXPECT_EQ("3", get(read.get(), "tracktotal"));
+        EXPECT_EQ("Someone", get(read.get(), "artist"));
+        EXPECT_EQ("Far ../Away", get(read.get(), "album"));
+        EXPECT_EQ("1997", get(read.get(), "year"));
+        EXPECT_EQ("Pop", get(read.get(), "genre"));
+    }
+
+    // The usual names without --name; WAV files get the same tags.
+    ASSERT_EQ(0, cli(dir, "rip D 2 --format wav --offline --out '" + out + "'")) << log();
+    EXPECT_EQ("Noon", get(Tags(VLRDLL_Tags_Read((out + "/02 Noon.wav").c_str())).get(), "title"));
+
+    EXPECT_EQ(2, cli(dir, "rip D 2 --format wav --offline --release 2 --out '" + out + "'")) << log();
+    EXPECT_EQ(2, cli(dir, "rip D 2 --format wav --name '%Q' --out '" + out + "'")) << log();
 }
 
 } // namespace
