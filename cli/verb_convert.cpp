@@ -1,5 +1,7 @@
-// convert: WAV files to MP3 or MP3 files to WAV, one output file per input in a folder.
+// convert: audio files to MP3, WAV or FLAC, one output file per input in a folder.
 #include "verbs.h"
+
+#include "convert_request.h"
 
 #include "help.h"
 
@@ -18,30 +20,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Request {
-    std::vector<std::string> inputs;
-    bool toMp3 = false;
-    std::string out;
-    int bitRate = 0; // 0: keep the engine's
-    bool overwrite = false;
-};
+using Request = cli::ConvertRequest;
+
+bool parseNumber(const std::string& text, int low, int high, int& value)
+{
+    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = std::atoi(text.c_str());
+    return value >= low && value <= high;
+}
 
 bool parseRequest(int argc, char** argv, Request& r)
 {
-    bool targetGiven = false;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--overwrite") {
             r.overwrite = true;
-        } else if (arg == "--to" || arg == "--out" || arg == "--bitrate") {
+        } else if (arg == "--to" || arg == "--out" || arg == "--bitrate" || arg == "--vbr"
+            || arg == "--flac-level" || arg == "--jobs") {
             if (i + 1 >= argc)
                 return false;
             const std::string value = argv[++i];
-            if (arg == "--to" && (value == "mp3" || value == "wav")) {
-                r.toMp3 = value == "mp3";
-                targetGiven = true;
+            if (arg == "--to" && (value == "mp3" || value == "wav" || value == "flac")) {
+                r.to = value;
             } else if (arg == "--out" && !value.empty()) {
                 r.out = value;
+            } else if (arg == "--vbr" && parseNumber(value, 0, 9, r.vbr)) {
+            } else if (arg == "--flac-level" && parseNumber(value, 0, 8, r.flacLevel)) {
+            } else if (arg == "--jobs" && parseNumber(value, 1, 64, r.jobs)) {
             } else if (arg != "--bitrate" || !cli::parseBitRate(value, r.bitRate)) {
                 return false;
             }
@@ -51,7 +57,10 @@ bool parseRequest(int argc, char** argv, Request& r)
             r.inputs.push_back(arg);
         }
     }
-    return targetGiven && !r.out.empty() && !r.inputs.empty() && (r.toMp3 || r.bitRate == 0);
+    const bool mp3 = r.to == "mp3";
+    // Each target takes its own quality option only.
+    return !r.to.empty() && !r.out.empty() && !r.inputs.empty() && (mp3 || r.bitRate == 0)
+        && (mp3 || r.vbr < 0) && !(r.vbr >= 0 && r.bitRate) && (r.to == "flac" || r.flacLevel < 0);
 }
 
 } // namespace
@@ -64,6 +73,9 @@ int verbConvert(int argc, char** argv)
     }
     if (!cli::prepareFolder(request.out))
         return 1;
+    if (request.batch())
+        return cli::convertInBatch(request);
+    const bool toMp3 = request.to == "mp3";
     if (!cli::applyBitRate(request.bitRate)) {
         std::fprintf(stderr, "vellora-cli: the engine refused bit rate %d\n", request.bitRate);
         return 1;
@@ -71,10 +83,9 @@ int verbConvert(int argc, char** argv)
 
     std::vector<cli::Job> jobs;
     for (const std::string& input : request.inputs) {
-        const std::string name
-            = fs::path(input).filename().replace_extension(request.toMp3 ? ".mp3" : ".wav");
+        const std::string name = fs::path(input).filename().replace_extension(toMp3 ? ".mp3" : ".wav");
         jobs.push_back({ name, (fs::path(request.out) / name).string(),
-            [&input, toMp3 = request.toMp3](const char* path, cli::Progress& progress) {
+            [&input, toMp3](const char* path, cli::Progress& progress) {
                 const cli::ShownProgress shown(progress);
                 const int32_t ok = toMp3 ? VLRDLL_WAV_to_MP3(input.c_str(), path, cli::engineProgress)
                                          : VLRDLL_MP3_to_WAV(input.c_str(), path, cli::engineProgress);

@@ -25,7 +25,8 @@ cli="$bin/vellora-cli"
 ref="$work/ref/Track 01.wav"
 out="$work/out"
 mkdir -p "$out"
-flags=(-m j -q 2 --nores -t --noreplaygain --quiet)
+# The CLI rips through the converter's encoder: lame's defaults at quality 2, with the Info tag.
+flags=(-m j -q 2 --noreplaygain --quiet)
 
 wav() { "$cli" rip D 1 --format wav --overwrite --out "$out"; }
 copy() { cp "$work/disc/bench.bin" "$out/copy.bin"; }

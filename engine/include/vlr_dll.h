@@ -250,6 +250,28 @@ VLR_API void VLRCALL VLRDLL_VerifiedRip_Free(VlrVerifiedRip* rip);
 VLR_API int32_t VLRCALL VLRDLL_Verify_FindOffset(DriveLetter drive, int32_t* offset, uint32_t* confidence,
                                                   char* why, int32_t size);
 
+/* Many files converted at once, one worker per core taking the next file. Sources are anything libsndfile
+ * reads (WAV, FLAC, AIFF, Ogg, MP3, ...) as 16-bit PCM; outputs are VLR_DISC_FORMAT_ files with the source's
+ * tags carried over. A file that fails leaves nothing and the others go on; a cancel keeps the files being
+ * written, complete as far as they got. Statuses per file are the VLR_TRACK_ ones. */
+typedef struct VlrConvertBatch VlrConvertBatch;
+/* Serialised calls from the workers; index of the file as added, its VLR_TRACK_ status and percent; 0 stops. */
+typedef int32_t(VLRCALL* VlrConvertProgressFn)(void* context, uint32_t index, uint32_t status, uint32_t percent);
+VLR_API VlrConvertBatch* VLRCALL VLRDLL_ConvertBatch_Create(int32_t format);
+VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_Add(VlrConvertBatch* batch, const char* source, const char* destination);
+/* As VLRDLL_DiscRip_SetQuality. */
+VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_SetQuality(VlrConvertBatch* batch, int32_t value);
+VLR_API void VLRCALL VLRDLL_ConvertBatch_SetJobs(VlrConvertBatch* batch, uint32_t jobs);
+VLR_API void VLRCALL VLRDLL_ConvertBatch_SetOverwrite(VlrConvertBatch* batch, int32_t overwrite);
+/* VLR_RIP_DONE when every file was converted, VLR_RIP_CANCELLED after a stop, else VLR_RIP_FAILED. */
+VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_Run(VlrConvertBatch* batch, VlrConvertProgressFn progress, void* context);
+/* From any thread while it runs. */
+VLR_API void VLRCALL VLRDLL_ConvertBatch_Cancel(VlrConvertBatch* batch);
+VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_Status(const VlrConvertBatch* batch, uint32_t index);
+/* Why that file failed, "" when it did not; valid until the next run or free. */
+VLR_API const char* VLRCALL VLRDLL_ConvertBatch_Error(const VlrConvertBatch* batch, uint32_t index);
+VLR_API void VLRCALL VLRDLL_ConvertBatch_Free(VlrConvertBatch* batch);
+
 /* File conversion */
 VLR_API int32_t VLRCALL VLRDLL_WAV_to_MP3(const char* source, const char* destination, ProgressCallback progress);
 VLR_API int32_t VLRCALL VLRDLL_MP3_to_WAV(const char* source, const char* destination, ProgressCallback progress);

@@ -1,0 +1,141 @@
+// Exports: converting many files at once.
+#include "frame/export_guard.h"
+#include "pipeline/convert_batch.h"
+#include "rip/lame_encoder.h"
+#include "vlr_dll.h"
+
+#include <atomic>
+#include <memory>
+
+struct VlrConvertBatch {
+    vlr::ConvertBatchRequest request;
+    std::vector<vlr::ConvertItemOutcome> outcomes;
+    std::atomic<bool> cancelled { false };
+};
+
+namespace {
+
+int32_t statusCode(vlr::ItemStatus status)
+{
+    switch (status) {
+    case vlr::ItemStatus::Pending:
+        return VLR_TRACK_PENDING;
+    case vlr::ItemStatus::Running:
+        return VLR_TRACK_RUNNING;
+    case vlr::ItemStatus::Done:
+        return VLR_TRACK_DONE;
+    case vlr::ItemStatus::Failed:
+        return VLR_TRACK_FAILED;
+    case vlr::ItemStatus::Cancelled:
+        return VLR_TRACK_CANCELLED;
+    }
+    return VLR_TRACK_FAILED;
+}
+
+} // namespace
+
+extern "C" {
+
+VLR_API VlrConvertBatch* VLRCALL VLRDLL_ConvertBatch_Create(int32_t format)
+{
+    return vlr::guarded<VlrConvertBatch*>(nullptr, [&]() -> VlrConvertBatch* {
+        static const vlr::OutputFormat kFormats[] = { vlr::OutputFormat::Wav, vlr::OutputFormat::Mp3Cbr,
+            vlr::OutputFormat::Mp3Vbr, vlr::OutputFormat::Flac };
+        if (format < 0 || format > VLR_DISC_FORMAT_FLAC)
+            return nullptr;
+        auto batch = std::make_unique<VlrConvertBatch>();
+        batch->request.encode.format = kFormats[format];
+        return batch.release();
+    });
+}
+
+VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_Add(
+    VlrConvertBatch* batch, const char* source, const char* destination)
+{
+    return vlr::guarded(0, [&] {
+        if (!batch || !source || !*source || !destination || !*destination)
+            return 0;
+        batch->request.items.push_back({ source, destination });
+        return 1;
+    });
+}
+
+VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_SetQuality(VlrConvertBatch* batch, int32_t value)
+{
+    return vlr::guarded(0, [&] {
+        if (!batch)
+            return 0;
+        vlr::EncodeSettings settings = batch->request.encode;
+        settings.bitRate = settings.format == vlr::OutputFormat::Mp3Cbr ? value : settings.bitRate;
+        settings.vbrQuality = settings.format == vlr::OutputFormat::Mp3Vbr ? value : settings.vbrQuality;
+        settings.flacLevel = settings.format == vlr::OutputFormat::Flac ? value : settings.flacLevel;
+        if (settings.format == vlr::OutputFormat::Wav || !vlr::checkSettings(settings).empty())
+            return 0;
+        batch->request.encode = settings;
+        return 1;
+    });
+}
+
+VLR_API void VLRCALL VLRDLL_ConvertBatch_SetJobs(VlrConvertBatch* batch, uint32_t jobs)
+{
+    if (batch)
+        batch->request.jobs = jobs;
+}
+
+VLR_API void VLRCALL VLRDLL_ConvertBatch_SetOverwrite(VlrConvertBatch* batch, int32_t overwrite)
+{
+    if (batch)
+        batch->request.overwrite = overwrite != 0;
+}
+
+VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_Run(
+    VlrConvertBatch* batch, VlrConvertProgressFn progress, void* context)
+{
+    return vlr::guarded<int32_t>(VLR_RIP_FAILED, [&]() -> int32_t {
+        if (!batch)
+            return VLR_RIP_FAILED;
+        vlr::ConvertBatchRequest request = batch->request;
+        const vlr::OutputFormat format = request.encode.format;
+        if (format == vlr::OutputFormat::Mp3Cbr || format == vlr::OutputFormat::Mp3Vbr)
+            vlr::LoadLameEncoder(); // its banner, once per process
+        request.progress = [=](size_t index, vlr::ItemStatus status, uint32_t percent) {
+            if (batch->cancelled)
+                return false;
+            return !progress
+                || progress(context, static_cast<uint32_t>(index), static_cast<uint32_t>(statusCode(status)),
+                       percent)
+                != 0;
+        };
+        vlr::ConvertBatch run(std::move(request));
+        batch->outcomes = run.run();
+        const bool cancelled = run.cancelled() || batch->cancelled.exchange(false);
+        bool failed = false;
+        for (const auto& o : batch->outcomes)
+            failed |= o.status == vlr::ItemStatus::Failed;
+        return cancelled ? VLR_RIP_CANCELLED : failed ? VLR_RIP_FAILED : VLR_RIP_DONE;
+    });
+}
+
+VLR_API void VLRCALL VLRDLL_ConvertBatch_Cancel(VlrConvertBatch* batch)
+{
+    if (batch)
+        batch->cancelled = true;
+}
+
+VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_Status(const VlrConvertBatch* batch, uint32_t index)
+{
+    return batch && index < batch->outcomes.size() ? statusCode(batch->outcomes[index].status)
+                                                   : VLR_TRACK_PENDING;
+}
+
+VLR_API const char* VLRCALL VLRDLL_ConvertBatch_Error(const VlrConvertBatch* batch, uint32_t index)
+{
+    return batch && index < batch->outcomes.size() ? batch->outcomes[index].error.c_str() : "";
+}
+
+VLR_API void VLRCALL VLRDLL_ConvertBatch_Free(VlrConvertBatch* batch)
+{
+    delete batch;
+}
+
+} // extern "C"
