@@ -4,6 +4,7 @@
 #include "Base.h"
 #include "DiscNotices.h"
 #include "MainWnd.h"
+#include "TagSettings.h"
 
 #include <QAction>
 #include <QFrame>
@@ -90,6 +91,7 @@ void TfmMainWnd::RestoreEngineOptions()
     // The engine keeps its defaults unless both values are stored. A value of the wrong type is shown and
     // the window still comes up, with the engine's defaults.
     try {
+        ApplyTagSettings(ReadTagSettings());
         GlobalOptionBlock block {};
         if (!ReadNumber(block.BitRate, "MP3BitRate"))
             return;

@@ -135,7 +135,9 @@ void TfmOptions::FlatButton1Click()
 {
     TagSettings tags;
     QString problem;
-    if (!Tags.Take(tags, problem)) {
+    if (Tags.Take(tags, problem) && !ApplyTagSettings(tags))
+        problem = QStringLiteral("The e-mail address is not one a CDDB greeting can carry.");
+    if (!problem.isEmpty()) {
         vellora::ShowBox(this, problem, vellora::BoxIcon::Warning);
         return; // nothing applied or saved until it is put right
     }

@@ -28,3 +28,9 @@ void WriteTagSettings(const TagSettings& s)
     WriteNumber(s.coverArt ? 1 : 0, kCoverArtValue);
     WriteText(s.nameTemplate, kNameTemplateValue);
 }
+
+bool ApplyTagSettings(const TagSettings& s)
+{
+    VLRDLL_Meta_SetSetting("cover_art", s.coverArt ? "1" : "0");
+    return VLRDLL_Meta_SetSetting("email", s.email.toUtf8().constData()) != 0;
+}

@@ -28,3 +28,6 @@ inline constexpr const char* kNameTemplateValue = "NameTemplate";
 TagSettings ReadTagSettings();
 // Saves all four; raises ERegistryException when the store does not take them.
 void WriteTagSettings(const TagSettings& settings);
+// Hands the e-mail address and the cover choice to the engine's metadata lookups (no cover in files:
+// none fetched either). False when the engine refuses the address.
+bool ApplyTagSettings(const TagSettings& settings);
