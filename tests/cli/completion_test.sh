@@ -59,6 +59,7 @@ exactly "" vellora-cli play D 1 ""
 exactly "" vellora-cli lookup D --server ""
 exactly "find" vellora-cli offset ""
 exactly "D" vellora-cli offset find ""
+exactly "secure" vellora-cli rip D all --mode s
 exactly "" vellora-cli nonsense ""
 [ $failures -eq 0 ] && echo "all completion cases pass"
 exit $((failures > 0))
