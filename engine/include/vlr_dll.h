@@ -186,7 +186,7 @@ VLR_API void VLRCALL VLRDLL_DiscRip_Free(VlrDiscRip* rip);
  * drive's read offset corrected, secure re-reads, a log and a cue sheet beside the files.
  * Settings (process-wide), as texts: "mode" burst|secure|verify (default verify), "offset" in samples
  * (-2939..2939, default 0), "accuraterip_url" (the database's base address; "" = the public one,
- * "off" = no lookups; VELLORA_ACCURATERIP_URL overrides it), "hidden_track" 1|0. */
+ * "off" = no lookups; VELLORA_ACCURATERIP_URL overrides it). */
 #define VLR_READ_BURST 0  /* every sector read once */
 #define VLR_READ_SECURE 1 /* every track read twice, disagreeing sectors re-read; paranoia where possible */
 #define VLR_READ_VERIFY 2 /* burst, then secure re-reads of the tracks the database does not confirm */

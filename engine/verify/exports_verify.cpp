@@ -95,8 +95,6 @@ VLR_API int32_t VLRCALL VLRDLL_Verify_GetOption(const char* key, char* value, in
             text = std::to_string(s.offset);
         else if (k == "accuraterip_url")
             text = s.accurateRipUrl;
-        else if (k == "hidden_track")
-            text = s.hiddenTrack ? "1" : "0";
         else
             return 0;
         copyText(text, value, size);

@@ -1,7 +1,10 @@
 // The database's replies (published fixtures, damaged ones), how checksums compare with them, and the
 // lookup against an HTTP server of our own on 127.0.0.1.
+#include "build_settings.h"
 #include "loopback_server.h"
+#include "test_support.h"
 #include "verify/accuraterip_lookup.h"
+#include "verify/verify_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +157,46 @@ TEST(AccurateRipLookup, NoServerIsAFailureNotAVerdict)
     ArLookup none = lookupAccurateRip("http://127.0.0.1:" + std::to_string(port), kTwoTrackId);
     EXPECT_EQ(none.status, ArLookup::Status::Failed);
     EXPECT_FALSE(none.error.empty());
+}
+
+TEST(VerifySettings, ValuesCheckedAndTheEnvironmentWins)
+{
+    struct Case {
+        const char* key;
+        const char* value;
+        bool taken;
+    } cases[] = {
+        { "mode", "secure", true },
+        { "mode", "fast", false },
+        { "offset", "-2939", true },
+        { "offset", "2940", false },
+        { "offset", "6x", false },
+        { "offset", "", false },
+        { "accuraterip_url", "http://127.0.0.1:9", true },
+        { "accuraterip_url", "ftp://host", false },
+        { "accuraterip_url", "http://a b", false },
+        { "colour", "red", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        std::string error;
+        EXPECT_EQ(changeVerifySetting(c.key, c.value, error), c.taken) << error;
+        EXPECT_EQ(error.empty(), c.taken);
+    }
+    testsupport::ScopedEnv unset("VELLORA_ACCURATERIP_URL", std::nullopt);
+    VerifySettings s = currentVerifySettings();
+    EXPECT_EQ(s.mode, ReadMode::Secure);
+    EXPECT_EQ(s.offset, -2939);
+    EXPECT_EQ(s.accurateRipUrl, "http://127.0.0.1:9");
+    {
+        testsupport::ScopedEnv off("VELLORA_ACCURATERIP_URL", "off");
+        EXPECT_EQ(currentVerifySettings().accurateRipUrl, "") << "no lookups";
+    }
+    std::string error;
+    EXPECT_TRUE(changeVerifySetting("accuraterip_url", "", error));
+    EXPECT_EQ(currentVerifySettings().accurateRipUrl, VELLORA_BUILD_ACCURATERIP_URL);
+    changeVerifySetting("mode", "verify", error);
+    changeVerifySetting("offset", "0", error);
 }
 
 } // namespace
