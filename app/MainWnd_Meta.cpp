@@ -2,6 +2,7 @@
 #include "MainWnd.h"
 
 #include "DiscInfoDialog.h"
+#include "TagSettings.h"
 
 #include <QLabel>
 #include <QTreeWidget>
@@ -85,6 +86,10 @@ void TfmMainWnd::DiscInfoClick()
 {
     if (CurrentDrive == 0 || RipDialogOpen())
         return;
+    // The user's address (for the CDDB greeting) and the cover choice of the options reach the engine here.
+    const TagSettings settings = ReadTagSettings();
+    VLRDLL_Meta_SetSetting("email", settings.email.toUtf8().constData());
+    VLRDLL_Meta_SetSetting("cover_art", settings.coverArt ? "1" : "0");
     TDiscInfoDialog dialog(this, CurrentDrive, discMeta_.get());
     if (!discMeta_)
         dialog.lookUp(VLR_META_ALL);
