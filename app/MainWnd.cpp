@@ -211,9 +211,3 @@ void TfmMainWnd::Image2Click()
 {
     Homepage2Click();
 }
-
-void TfmMainWnd::NotAvailableYet(const QString& command)
-{
-    vellora::ShowBox(
-        this, command + QStringLiteral(" is not available yet. "), vellora::BoxIcon::Information);
-}

@@ -272,9 +272,6 @@ private:
     void NewPlayerGeneration();
     void InstallKnobHandlers();
 
-    // Handler of a command whose part of the program is not built yet.
-    void NotAvailableYet(const QString& command);
-
     const vellora::EngineEntry& engine_;
     QRegion outline_;
     std::optional<QPoint> dragOffset_; // set while the background is dragged by hand

@@ -21,7 +21,6 @@ public:
     // Copies as much of src as fits; 1 when that filled the buffer and it was queued, else 0.
     int Fill(const uint8_t* src, int length, int& taken);
 
-    bool hasBlock() const { return block_ != nullptr; }
     // The device's answer to the last queue request (kOk when none was made).
     uint32_t queueResult() const { return queueResult_; }
 

@@ -25,12 +25,19 @@ constexpr int kChannels = 2;
 
 std::mutex g_loadMutex;
 bool g_loaded = false;
+std::mutex g_hooksMutex; // tests set the hooks while other threads may be encoding
 testing::EncoderHooks g_hooks;
+
+testing::EncoderHooks currentHooks()
+{
+    std::lock_guard lock(g_hooksMutex);
+    return g_hooks;
+}
 
 void trace(std::string_view step, uint32_t value)
 {
-    if (g_hooks.trace)
-        g_hooks.trace(step, value);
+    if (const testing::EncoderHooks hooks = currentHooks(); hooks.trace)
+        hooks.trace(step, value);
 }
 
 // The wrapper's own build date stands in for a release date: the library carries none.
@@ -99,7 +106,7 @@ void closeStream(EncoderContext& context)
 bool LoadLameEncoder()
 {
     std::lock_guard lock(g_loadMutex);
-    if (g_hooks.libraryMissing) {
+    if (currentHooks().libraryMissing) {
         g_loaded = false; // the next load after the hook is lifted behaves like a first one
         return false;
     }
@@ -129,7 +136,8 @@ EncoderContext* OpenEncoder()
     auto* context = new (std::nothrow) EncoderContext;
     if (context) {
         const uint32_t perChannel = static_cast<uint32_t>(lame_get_framesize(gf));
-        context->samplesPerChunk = g_hooks.samplesPerChunk ? g_hooks.samplesPerChunk : perChannel * kChannels;
+        const uint32_t hooked = currentHooks().samplesPerChunk;
+        context->samplesPerChunk = hooked ? hooked : perChannel * kChannels;
         context->outputBufferSize = perChannel * 5 / 4 + 7200;
         context->output.reset(new (std::nothrow) uint8_t[context->outputBufferSize]);
     }
@@ -140,7 +148,6 @@ EncoderContext* OpenEncoder()
         return nullptr;
     }
     context->stream = gf;
-    context->bitRate = bitRate;
     trace("open", static_cast<uint32_t>(bitRate));
     return context;
 }
@@ -151,8 +158,8 @@ bool EncodeChunk(
     *out = context.output.get();
     *bytes = 0;
     trace("encode", count);
-    const bool injected
-        = g_hooks.failEncodeAt >= 0 && context.chunks == static_cast<uint32_t>(g_hooks.failEncodeAt);
+    const int failAt = currentHooks().failEncodeAt;
+    const bool injected = failAt >= 0 && context.chunks == static_cast<uint32_t>(failAt);
     ++context.chunks;
     // The samples come interleaved; the encoder counts frames of one sample per channel.
     const int written = context.streamClosed || injected
@@ -208,7 +215,7 @@ namespace testing {
 
 void setEncoderHooks(EncoderHooks hooks)
 {
-    std::lock_guard lock(g_loadMutex);
+    std::lock_guard lock(g_hooksMutex);
     g_hooks = std::move(hooks);
 }
 

@@ -16,7 +16,6 @@ struct EncoderContext {
     uint32_t outputBufferSize = 0; // bytes; room for what one chunk or the final flush produces
     lame_global_struct* stream = nullptr;
     std::unique_ptr<uint8_t[]> output;
-    int32_t bitRate = 0; // kbit/s, as read from the bit-rate option when the stream opened
     bool streamClosed = false; // a stream is closed exactly once, by whoever gets there first
     uint32_t chunks = 0; // EncodeChunk calls so far
 };

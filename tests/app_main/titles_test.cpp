@@ -130,10 +130,15 @@ TEST_F(Titles, AnswersForOtherDrivesAreDroppedAndShortTablesLeaveEmptyTitles)
 TEST_F(Titles, AnswerAfterTheWindowIsGoneIsDropped)
 {
     WriteNumber(0, "CheckNewVersion");
-    openWindow("D=" + writeDisc("d", audioTracks({ 75 })));
+    const std::string disc = writeDisc("d", audioTracks({ 75 }));
+    openWindow("D=" + disc);
     answerFromAnotherThread('D', { "Too late" });
     closeWindow(); // runs the queued answer with no window
-    SUCCEED();
+    EXPECT_EQ(fmMainWnd, nullptr);
+    // The answer was spent there: the next window on the same disc keeps its own titles.
+    openWindow("D=" + disc);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(titles(), Texts { "Music 1" });
 }
 
 } // namespace

@@ -112,11 +112,6 @@ std::span<const unsigned char> Mp3Encoder::infoTag()
     return { buffer_.data(), bytes };
 }
 
-int Mp3Encoder::outputSampleRate() const
-{
-    return lame_get_out_samplerate(lame_);
-}
-
 std::span<const unsigned char> Mp3Encoder::result(int bytes, const char* what)
 {
     if (bytes < 0)

@@ -32,8 +32,6 @@ public:
     // The finished Info tag, which replaces the empty frame LAME put at the start of the stream.
     std::span<const unsigned char> infoTag();
 
-    int outputSampleRate() const;
-
 private:
     void start(int sampleRate, int kbps, const Vbr* vbr);
     std::span<const unsigned char> result(int bytes, const char* what);

@@ -22,7 +22,7 @@ public:
     {
         const track_t first = cdio_get_first_track_num(cdio_);
         const track_t count = cdio_get_num_tracks(cdio_);
-        // Some drives happily return a TOC even if there is no disc: check what came back.
+        // An empty tray can still answer the table-of-contents request, so its answer is checked.
         if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) {
             error = "no disc";
             return false;
