@@ -7,14 +7,16 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/compiler-cache.sh"
 mode=${1:-all}
+# VELLORA_WERROR=ON in the environment makes every warning an error (CI sets it).
+werror=(-DVELLORA_WERROR="${VELLORA_WERROR:-OFF}")
 "$root/scripts/install-deps.sh"
 case "$mode" in
   all)
-    "$root/scripts/build.sh" "$root/build"
+    "$root/scripts/build.sh" "$root/build" "${werror[@]}"
     cd "$root/build" && ctest --output-on-failure --no-tests=error -j2
     ;;
   --asan)
-    "$root/scripts/build.sh" "$root/build-asan" -DVELLORA_SANITIZE=ON -DVELLORA_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Debug
+    "$root/scripts/build.sh" "$root/build-asan" -DVELLORA_SANITIZE=ON -DVELLORA_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Debug "${werror[@]}"
     cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --output-on-failure --no-tests=error -j2
     ;;
@@ -22,7 +24,7 @@ case "$mode" in
     dir="$root/build-tsan"
     generator=()
     command -v ninja >/dev/null && generator=(-G Ninja)
-    cmake -S "$root" -B "$dir" "${generator[@]}" -DVELLORA_TSAN=ON -DVELLORA_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Debug
+    cmake -S "$root" -B "$dir" "${generator[@]}" -DVELLORA_TSAN=ON -DVELLORA_BUILD_GUI=OFF -DCMAKE_BUILD_TYPE=Debug "${werror[@]}"
     cd "$dir"
     # Build only what the threaded tests need: each test is named after its program.
     mapfile -t targets < <(ctest -N -L threads | sed -n 's/^ *Test *#[0-9]*: *//p')

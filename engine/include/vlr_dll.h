@@ -32,8 +32,8 @@ extern "C" {
 typedef int32_t DriveLetter;
 
 enum {
-    VLR_SECTOR_SIZE = 2352,     /* one raw audio sector: 588 stereo frames of 16-bit samples */
-    VLR_TOC_SIZE = 804,         /* READ TOC format 0: 4-byte header + 100 descriptors of 8 bytes */
+    VLR_SECTOR_SIZE = 2352, /* one raw audio sector: 588 stereo frames of 16-bit samples */
+    VLR_TOC_SIZE = 804, /* READ TOC format 0: 4-byte header + 100 descriptors of 8 bytes */
     VLR_SERVER_TEXT_SIZE = 268, /* GlobalOptionBlock.CDDBServer, terminator included */
     VLR_TITLE_SLOTS = 100,
     VLR_TITLE_SIZE = 128
@@ -58,8 +58,8 @@ typedef struct TrackInfo {
 } TrackInfo;
 
 typedef struct GlobalOptionBlock {
-    int32_t BitRate;                        /* MP3 bit rate in kbit/s */
-    char CDDBServer[VLR_SERVER_TEXT_SIZE];  /* "host:port" */
+    int32_t BitRate; /* MP3 bit rate in kbit/s */
+    char CDDBServer[VLR_SERVER_TEXT_SIZE]; /* "host:port" */
 } GlobalOptionBlock;
 
 /* 100 slots of 128 bytes; slot t - 1 holds the title of track t. Valid only during the callback. */
@@ -96,10 +96,10 @@ VLR_API int32_t VLRCALL VLRDLL_TOC_GetTrackInfo(DiscToc* toc, uint32_t track, Tr
 VLR_API int32_t VLRCALL IsAudioCD(DriveLetter drive);
 
 /* Ripping */
-VLR_API int32_t VLRCALL VLRDLL_Track_to_WAV(DriveLetter drive, uint32_t track, const char* path,
-                                            ProgressCallback progress);
-VLR_API int32_t VLRCALL VLRDLL_Track_to_MP3(DriveLetter drive, uint32_t track, const char* path,
-                                            ProgressCallback progress);
+VLR_API int32_t VLRCALL VLRDLL_Track_to_WAV(
+    DriveLetter drive, uint32_t track, const char* path, ProgressCallback progress);
+VLR_API int32_t VLRCALL VLRDLL_Track_to_MP3(
+    DriveLetter drive, uint32_t track, const char* path, ProgressCallback progress);
 
 /* One track to a file with a report. Unlike the two rips above it replaces a file only when asked, hands
  * its callback a context, tells how many sectors could not be read and why it failed; a failed rip
@@ -108,12 +108,12 @@ typedef struct VlrTrackRip VlrTrackRip;
 typedef int32_t(VLRCALL* VlrRipProgress)(void* context, uint32_t percent); /* 0 stops the rip */
 #define VLR_RIP_FORMAT_MP3 0
 #define VLR_RIP_FORMAT_WAV 1
-#define VLR_RIP_DONE 0      /* every sector reached the file (unreadable ones as silence) */
-#define VLR_RIP_FAILED 1    /* nothing written is left */
+#define VLR_RIP_DONE 0 /* every sector reached the file (unreadable ones as silence) */
+#define VLR_RIP_FAILED 1 /* nothing written is left */
 #define VLR_RIP_CANCELLED 2 /* the file holds what was ripped before the stop */
 /* A new rip, owned by the caller (VLRDLL_TrackRip_Free); null for a null path or an unknown format. */
-VLR_API VlrTrackRip* VLRCALL VLRDLL_TrackRip_Create(DriveLetter drive, uint32_t track, const char* path,
-                                                    int32_t format);
+VLR_API VlrTrackRip* VLRCALL VLRDLL_TrackRip_Create(
+    DriveLetter drive, uint32_t track, const char* path, int32_t format);
 /* Nonzero: a regular file at the path is replaced (default 0: it fails the rip). */
 VLR_API void VLRCALL VLRDLL_TrackRip_SetOverwrite(VlrTrackRip* rip, int32_t overwrite);
 /* Rips on the caller's thread; progress (may be null) gets the percentage of the track after each
@@ -135,17 +135,17 @@ typedef struct VlrDiscRip VlrDiscRip;
 #define VLR_DISC_FORMAT_MP3_CBR 1
 #define VLR_DISC_FORMAT_MP3_VBR 2
 #define VLR_DISC_FORMAT_FLAC 3
-#define VLR_TRACK_PENDING 0   /* not reached: no file */
+#define VLR_TRACK_PENDING 0 /* not reached: no file */
 #define VLR_TRACK_RUNNING 1
-#define VLR_TRACK_DONE 2      /* the file is complete */
-#define VLR_TRACK_FAILED 3    /* no file is left */
+#define VLR_TRACK_DONE 2 /* the file is complete */
+#define VLR_TRACK_FAILED 3 /* no file is left */
 #define VLR_TRACK_CANCELLED 4 /* the file holds what was done before the stop */
 typedef struct VlrDiscRipProgress {
-    uint32_t track;          /* the track whose state changed */
-    uint32_t status;         /* its VLR_TRACK_ status */
+    uint32_t track; /* the track whose state changed */
+    uint32_t status; /* its VLR_TRACK_ status */
     uint32_t trackPercent;
     uint32_t overallPercent; /* of all tracks' audio, encoded */
-    uint32_t runningCount;   /* tracks being encoded now, in running[] in disc order */
+    uint32_t runningCount; /* tracks being encoded now, in running[] in disc order */
     uint32_t running[16];
 } VlrDiscRipProgress;
 /* Serialised calls from the workers' threads; 0 stops the run. */
@@ -154,7 +154,8 @@ typedef int32_t(VLRCALL* VlrDiscRipProgressFn)(void* context, const VlrDiscRipPr
  * 0 fails the track and the run. */
 typedef int32_t(VLRCALL* VlrDiscRipFileDoneFn)(void* context, uint32_t track, const char* path);
 /* A new job for the drive, owned by the caller (VLRDLL_DiscRip_Free); null for an unknown format. Defaults:
- * MP3 CBR 128 kbit/s, VBR preset 2, FLAC level 5 with verify, workers = cores, no overwrite, no ReplayGain. */
+ * MP3 CBR 128 kbit/s, VBR preset 2, FLAC level 5 with verify, workers = cores, no overwrite, no ReplayGain.
+ */
 VLR_API VlrDiscRip* VLRCALL VLRDLL_DiscRip_Create(DriveLetter drive, int32_t format);
 /* Adds a track and the path of its file; 0 for a null path. */
 VLR_API int32_t VLRCALL VLRDLL_DiscRip_AddTrack(VlrDiscRip* rip, uint32_t track, const char* path);
@@ -168,8 +169,8 @@ VLR_API void VLRCALL VLRDLL_DiscRip_SetReplayGain(VlrDiscRip* rip, int32_t on);
 /* VLR_TAG_ flags for the tags the rip itself writes (ReplayGain). */
 VLR_API void VLRCALL VLRDLL_DiscRip_SetTagFlags(VlrDiscRip* rip, uint32_t flags);
 /* Runs on the caller's thread until every worker has ended; callbacks may be null. */
-VLR_API int32_t VLRCALL VLRDLL_DiscRip_Run(VlrDiscRip* rip, VlrDiscRipProgressFn progress,
-                                           VlrDiscRipFileDoneFn fileDone, void* context);
+VLR_API int32_t VLRCALL VLRDLL_DiscRip_Run(
+    VlrDiscRip* rip, VlrDiscRipProgressFn progress, VlrDiscRipFileDoneFn fileDone, void* context);
 /* From any thread while it runs: stops it at the next block. */
 VLR_API void VLRCALL VLRDLL_DiscRip_Cancel(VlrDiscRip* rip);
 /* Of the last run, by the index of the track as added: VLR_TRACK_ status, unreadable sectors. */
@@ -178,7 +179,8 @@ VLR_API uint32_t VLRCALL VLRDLL_DiscRip_UnreadableSectors(const VlrDiscRip* rip,
 /* ReplayGain 2.0 of the last run (index = VLR_DISC_ALBUM for the album): 1 and the gain in dB and the
  * peak (linear) when known, else 0. */
 #define VLR_DISC_ALBUM 0xFFFFFFFFu
-VLR_API int32_t VLRCALL VLRDLL_DiscRip_Gain(const VlrDiscRip* rip, uint32_t index, double* gainDb, double* peak);
+VLR_API int32_t VLRCALL VLRDLL_DiscRip_Gain(
+    const VlrDiscRip* rip, uint32_t index, double* gainDb, double* peak);
 /* Why the last run failed, UTF-8, "" when it did not; owned by rip, valid until its next run or free. */
 VLR_API const char* VLRCALL VLRDLL_DiscRip_Error(const VlrDiscRip* rip);
 VLR_API void VLRCALL VLRDLL_DiscRip_Free(VlrDiscRip* rip);
@@ -187,7 +189,7 @@ VLR_API void VLRCALL VLRDLL_DiscRip_Free(VlrDiscRip* rip);
  * Settings (process-wide), as texts: "mode" burst|secure|verify (default verify), "offset" in samples
  * (-2939..2939, default 0), "accuraterip_url" (the database's base address; "" = the public one,
  * "off" = no lookups; VELLORA_ACCURATERIP_URL overrides it). */
-#define VLR_READ_BURST 0  /* every sector read once */
+#define VLR_READ_BURST 0 /* every sector read once */
 #define VLR_READ_SECURE 1 /* every track read twice, disagreeing sectors re-read; paranoia where possible */
 #define VLR_READ_VERIFY 2 /* burst, then secure re-reads of the tracks the database does not confirm */
 #define VLR_AR_UNCHECKED 0
@@ -202,18 +204,18 @@ VLR_API int32_t VLRCALL VLRDLL_Verify_GetOption(const char* key, char* value, in
 typedef struct VlrVerifiedRip VlrVerifiedRip;
 typedef struct VlrTrackVerification {
     uint32_t Track;
-    int32_t Status;          /* VLR_TRACK_ */
-    uint32_t CopyCrc;        /* CRC-32 of the PCM written */
-    uint32_t TestCrc;        /* of the first pass of a secure read, when HasTestCrc */
+    int32_t Status; /* VLR_TRACK_ */
+    uint32_t CopyCrc; /* CRC-32 of the PCM written */
+    uint32_t TestCrc; /* of the first pass of a secure read, when HasTestCrc */
     uint32_t HasTestCrc;
-    uint32_t ArV1, ArV2;     /* AccurateRip checksums */
-    int32_t ArResult;        /* VLR_AR_ */
-    uint32_t Confidence;     /* of the matching entry */
-    uint32_t MaxConfidence;  /* of the best entry for the track */
-    uint32_t Unreadable;     /* sectors delivered as silence */
-    uint32_t Unstable;       /* sectors whose reads never agreed */
-    uint32_t Repaired;       /* sectors whose reads disagreed until a majority formed */
-    uint32_t ReadAgain;      /* 1: the verify mode read the track again securely */
+    uint32_t ArV1, ArV2; /* AccurateRip checksums */
+    int32_t ArResult; /* VLR_AR_ */
+    uint32_t Confidence; /* of the matching entry */
+    uint32_t MaxConfidence; /* of the best entry for the track */
+    uint32_t Unreadable; /* sectors delivered as silence */
+    uint32_t Unstable; /* sectors whose reads never agreed */
+    uint32_t Repaired; /* sectors whose reads disagreed until a majority formed */
+    uint32_t ReadAgain; /* 1: the verify mode read the track again securely */
 } VlrTrackVerification;
 /* A whole-disc rip (as VLRDLL_DiscRip_) with the settings' mode and offset, owned by the caller
  * (VLRDLL_VerifiedRip_Free); null for an unknown format (VLR_DISC_FORMAT_). A constant-rate MP3 starts
@@ -223,11 +225,12 @@ VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetQuality(VlrVerifiedRip* rip, int32
 VLR_API void VLRCALL VLRDLL_VerifiedRip_SetJobs(VlrVerifiedRip* rip, uint32_t jobs);
 /* Adds a track and its file (in the order they are read); 0 for a null path. */
 VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_AddTrack(VlrVerifiedRip* rip, uint32_t track, const char* path);
-VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetMode(VlrVerifiedRip* rip, int32_t mode);     /* VLR_READ_ */
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetMode(VlrVerifiedRip* rip, int32_t mode); /* VLR_READ_ */
 VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetOffset(VlrVerifiedRip* rip, int32_t offset); /* samples */
 VLR_API void VLRCALL VLRDLL_VerifiedRip_SetOverwrite(VlrVerifiedRip* rip, int32_t overwrite);
 /* Where the log and cue sheet go; null or "" for none (default: none). */
-VLR_API void VLRCALL VLRDLL_VerifiedRip_SetReports(VlrVerifiedRip* rip, const char* logPath, const char* cuePath);
+VLR_API void VLRCALL VLRDLL_VerifiedRip_SetReports(
+    VlrVerifiedRip* rip, const char* logPath, const char* cuePath);
 /* Runs on the caller's thread; progress (may be null) gets the percentage of the whole rip.
  * Returns the exit status: 0 done, 1 failed, 3 done with unreadable sectors, 4 done but verification
  * failed (not accurate, unstable sectors, test and copy CRCs differ), 130 cancelled. */
@@ -236,7 +239,8 @@ VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_Run(VlrVerifiedRip* rip, VlrRipProgre
 VLR_API void VLRCALL VLRDLL_VerifiedRip_Cancel(VlrVerifiedRip* rip);
 /* Of the last run: the tracks in the order added. */
 VLR_API uint32_t VLRCALL VLRDLL_VerifiedRip_TrackCount(const VlrVerifiedRip* rip);
-VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_GetTrack(const VlrVerifiedRip* rip, uint32_t index, VlrTrackVerification* out);
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_GetTrack(
+    const VlrVerifiedRip* rip, uint32_t index, VlrTrackVerification* out);
 /* Texts of the last run, UTF-8, owned by rip, valid until its next run or free: the verdict of a track
  * ("accurate (confidence 12 of 20)", "not accurate ...", "not in database", "not checked"), the summary
  * line, the log's path ("" when none was written), why it failed. */
@@ -247,24 +251,28 @@ VLR_API const char* VLRCALL VLRDLL_VerifiedRip_Error(const VlrVerifiedRip* rip);
 VLR_API void VLRCALL VLRDLL_VerifiedRip_Free(VlrVerifiedRip* rip);
 /* The drive's read offset from a disc the database knows. 1 with *offset and *confidence set when found;
  * 0 otherwise, with the reason in why (cut to size; may be null). */
-VLR_API int32_t VLRCALL VLRDLL_Verify_FindOffset(DriveLetter drive, int32_t* offset, uint32_t* confidence,
-                                                  char* why, int32_t size);
+VLR_API int32_t VLRCALL VLRDLL_Verify_FindOffset(
+    DriveLetter drive, int32_t* offset, uint32_t* confidence, char* why, int32_t size);
 
 /* Many files converted at once, one worker per core taking the next file. Sources are anything libsndfile
  * reads (WAV, FLAC, AIFF, Ogg, MP3, ...) as 16-bit PCM; outputs are VLR_DISC_FORMAT_ files with the source's
  * tags carried over. A file that fails leaves nothing and the others go on; a cancel keeps the files being
  * written, complete as far as they got. Statuses per file are the VLR_TRACK_ ones. */
 typedef struct VlrConvertBatch VlrConvertBatch;
-/* Serialised calls from the workers; index of the file as added, its VLR_TRACK_ status and percent; 0 stops. */
-typedef int32_t(VLRCALL* VlrConvertProgressFn)(void* context, uint32_t index, uint32_t status, uint32_t percent);
+/* Serialised calls from the workers; index of the file as added, its VLR_TRACK_ status and percent; 0 stops.
+ */
+typedef int32_t(VLRCALL* VlrConvertProgressFn)(
+    void* context, uint32_t index, uint32_t status, uint32_t percent);
 VLR_API VlrConvertBatch* VLRCALL VLRDLL_ConvertBatch_Create(int32_t format);
-VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_Add(VlrConvertBatch* batch, const char* source, const char* destination);
+VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_Add(
+    VlrConvertBatch* batch, const char* source, const char* destination);
 /* As VLRDLL_DiscRip_SetQuality. */
 VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_SetQuality(VlrConvertBatch* batch, int32_t value);
 VLR_API void VLRCALL VLRDLL_ConvertBatch_SetJobs(VlrConvertBatch* batch, uint32_t jobs);
 VLR_API void VLRCALL VLRDLL_ConvertBatch_SetOverwrite(VlrConvertBatch* batch, int32_t overwrite);
 /* VLR_RIP_DONE when every file was converted, VLR_RIP_CANCELLED after a stop, else VLR_RIP_FAILED. */
-VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_Run(VlrConvertBatch* batch, VlrConvertProgressFn progress, void* context);
+VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_Run(
+    VlrConvertBatch* batch, VlrConvertProgressFn progress, void* context);
 /* From any thread while it runs. */
 VLR_API void VLRCALL VLRDLL_ConvertBatch_Cancel(VlrConvertBatch* batch);
 VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_Status(const VlrConvertBatch* batch, uint32_t index);
@@ -273,8 +281,10 @@ VLR_API const char* VLRCALL VLRDLL_ConvertBatch_Error(const VlrConvertBatch* bat
 VLR_API void VLRCALL VLRDLL_ConvertBatch_Free(VlrConvertBatch* batch);
 
 /* File conversion */
-VLR_API int32_t VLRCALL VLRDLL_WAV_to_MP3(const char* source, const char* destination, ProgressCallback progress);
-VLR_API int32_t VLRCALL VLRDLL_MP3_to_WAV(const char* source, const char* destination, ProgressCallback progress);
+VLR_API int32_t VLRCALL VLRDLL_WAV_to_MP3(
+    const char* source, const char* destination, ProgressCallback progress);
+VLR_API int32_t VLRCALL VLRDLL_MP3_to_WAV(
+    const char* source, const char* destination, ProgressCallback progress);
 
 /* Titles and the new-version check */
 VLR_API VLR_THREAD VLRCALL VLRDLL_CheckFreeCDDB(DriveLetter drive, DiscTitlesCallback callback);
@@ -284,8 +294,8 @@ VLR_API VLR_THREAD VLRCALL VLRDLL_CheckNewVersion(void);
  * comments for FLAC). Tagging is a step of its own after a rip or conversion; texts are UTF-8. */
 typedef struct VLR_TAGS VLR_TAGS;
 enum {
-    VLR_TAG_ID3V24 = 1,  /* ID3v2.4 instead of ID3v2.3 */
-    VLR_TAG_ID3V1 = 2,   /* an ID3v1 tag at the end of an MP3 as well */
+    VLR_TAG_ID3V24 = 1, /* ID3v2.4 instead of ID3v2.3 */
+    VLR_TAG_ID3V1 = 2, /* an ID3v1 tag at the end of an MP3 as well */
     VLR_TAG_NO_COVER = 4 /* leave the front cover out */
 };
 /* A new empty set, owned by the caller: free it with VLRDLL_Tags_Free. Null on failure. */
@@ -336,8 +346,8 @@ typedef void(VLRCALL* MetaLookupDone)(VLR_LOOKUP* lookup, void* context);
 VLR_API int32_t VLRCALL VLRDLL_Meta_SetSetting(const char* key, const char* value);
 /* Starts looking up the disc in the drive on a thread of its own: source is one of VLR_META_*. The caller
  * owns the result and frees it with VLRDLL_Meta_Free; null when no lookup could start (no disc). */
-VLR_API VLR_LOOKUP* VLRCALL VLRDLL_Meta_Lookup(DriveLetter drive, int32_t source, MetaLookupDone done,
-                                               void* context);
+VLR_API VLR_LOOKUP* VLRCALL VLRDLL_Meta_Lookup(
+    DriveLetter drive, int32_t source, MetaLookupDone done, void* context);
 /* Asks the lookup to stop soon; it still ends with its callback. */
 VLR_API void VLRCALL VLRDLL_Meta_Cancel(VLR_LOOKUP* lookup);
 /* Waits for the end of the lookup; the number of candidates found. */
@@ -373,7 +383,8 @@ VLR_API int32_t VLRCALL VLRDLL_Disc_TrackCount(VLR_DISC* disc);
  * composer isrc musicbrainz_recordingid musicbrainz_trackid. Ownership as VLRDLL_Disc_Get. */
 VLR_API const char* VLRCALL VLRDLL_Disc_GetTrack(VLR_DISC* disc, int32_t index, const char* field);
 /* Sets title artist composer isrc of a track. */
-VLR_API int32_t VLRCALL VLRDLL_Disc_SetTrack(VLR_DISC* disc, int32_t index, const char* field, const char* value);
+VLR_API int32_t VLRCALL VLRDLL_Disc_SetTrack(
+    VLR_DISC* disc, int32_t index, const char* field, const char* value);
 /* The front cover's bytes (owned by the record) and their count, and its MIME type in *mime; null when
  * there is none. */
 VLR_API const uint8_t* VLRCALL VLRDLL_Disc_Cover(VLR_DISC* disc, uint32_t* size, const char** mime);

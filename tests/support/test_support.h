@@ -8,9 +8,9 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <string>
 #include <vector>
 
 namespace testsupport {
@@ -45,7 +45,8 @@ private:
 // Sets (or unsets, with nullopt) an environment variable and restores it at scope end.
 class ScopedEnv {
 public:
-    ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name))
+    ScopedEnv(std::string name, std::optional<std::string> value)
+        : name_(std::move(name))
     {
         if (const char* old = std::getenv(name_.c_str()))
             old_ = old;
@@ -72,7 +73,7 @@ private:
 inline std::vector<uint8_t> readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
 inline void writeFile(const std::string& path, const std::string& bytes)
@@ -84,7 +85,7 @@ inline void writeFile(const std::string& path, const std::string& bytes)
 inline std::string readText(const std::string& path)
 {
     const std::vector<uint8_t> bytes = readFile(path);
-    return {bytes.begin(), bytes.end()};
+    return { bytes.begin(), bytes.end() };
 }
 
 // While it lives, no file of this process grows past `bytes`: writes beyond fail with EFBIG, as on a

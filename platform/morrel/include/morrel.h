@@ -24,7 +24,9 @@ typedef int32_t(MORRELCALL* MorrelProgress)(uint32_t percent);
 
 extern "C" {
 MORREL_API int32_t MORRELCALL Morrel_OnInit();
-MORREL_API int32_t MORRELCALL Morrel_WAV_to_MP3(const char* source, const char* destination, MorrelProgress progress);
-MORREL_API int32_t MORRELCALL Morrel_MP3_to_WAV(const char* source, const char* destination, MorrelProgress progress);
+MORREL_API int32_t MORRELCALL Morrel_WAV_to_MP3(
+    const char* source, const char* destination, MorrelProgress progress);
+MORREL_API int32_t MORRELCALL Morrel_MP3_to_WAV(
+    const char* source, const char* destination, MorrelProgress progress);
 MORREL_API void MORRELCALL Morrel_OnExit();
 }
