@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,7 +99,16 @@ TEST_F(Commands, UnreadableSectorsAreToldAtTheEndOfTheRip)
             "files hold silence in their place:\nMusic 2.WAV: 40 sectors\n"
             "Music 3.WAV: 1 sector" }));
     EXPECT_EQ(boxes.boxes[0].icon, vellora::BoxIcon::Warning);
-    EXPECT_EQ(QFileInfo(outFolder + "/Music 2.WAV").size(), 44 + 40 * 2352) << "whole, with silence";
+    // The file carries tags after its audio: the data chunk's own size tells the audio's length.
+    QFile wav(outFolder + "/Music 2.WAV");
+    ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+    const QByteArray header = wav.read(44);
+    ASSERT_EQ(header.size(), 44);
+    ASSERT_EQ(header.mid(36, 4), QByteArray("data"));
+    uint32_t dataBytes = 0;
+    std::memcpy(&dataBytes, header.constData() + 40, 4);
+    EXPECT_EQ(dataBytes, 40u * 2352) << "whole, with silence";
+    EXPECT_GE(wav.size(), 44 + 40 * 2352);
 }
 
 TEST_F(Commands, NothingTickedOrCancelledShowsNoCompletion)
