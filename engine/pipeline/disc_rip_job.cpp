@@ -77,7 +77,7 @@ struct DiscRipJob::Run {
     std::vector<TrackLane> lanes;
     std::deque<size_t> waiting; // tracks the reader has begun and no worker has taken
     bool readerDone = false;
-    bool failed = false;
+    std::atomic<bool> failed { false }; // read without the lock by stopping()
     std::string firstError;
     std::vector<TrackOutcome> outcomes;
 
