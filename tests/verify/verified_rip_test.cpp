@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
@@ -122,8 +123,8 @@ protected:
     std::vector<uint8_t> truth;
     AccurateRipId id;
     std::vector<uint32_t> v1, v2, frame450;
-    size_t wrongTrack = 99;
-    bool notInDatabase = false;
+    std::atomic<size_t> wrongTrack { 99 }; // atomics: the server thread reads what the test sets
+    std::atomic<bool> notInDatabase { false };
     std::atomic<int> lookups { 0 };
     std::unique_ptr<lookuptest::LoopbackServer> server;
     std::unique_ptr<ScopedEnv> url, drives;
