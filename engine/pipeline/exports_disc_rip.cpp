@@ -1,6 +1,7 @@
 // Exports: the whole-disc rip job.
 #include "frame/export_guard.h"
 #include "pipeline/disc_rip_job.h"
+#include "pipeline/track_status_code.h"
 #include "rip/lame_encoder.h"
 #include "vlr_dll.h"
 
@@ -18,23 +19,6 @@ struct VlrDiscRip {
 };
 
 namespace {
-
-int32_t statusCode(vlr::TrackStatus status)
-{
-    switch (status) {
-    case vlr::TrackStatus::Pending:
-        return VLR_TRACK_PENDING;
-    case vlr::TrackStatus::Running:
-        return VLR_TRACK_RUNNING;
-    case vlr::TrackStatus::Done:
-        return VLR_TRACK_DONE;
-    case vlr::TrackStatus::Failed:
-        return VLR_TRACK_FAILED;
-    case vlr::TrackStatus::Cancelled:
-        return VLR_TRACK_CANCELLED;
-    }
-    return VLR_TRACK_FAILED;
-}
 
 const vlr::TrackOutcome* outcome(const VlrDiscRip* rip, uint32_t index)
 {
@@ -126,7 +110,7 @@ VLR_API int32_t VLRCALL VLRDLL_DiscRip_Run(
             request.progress = [=](const vlr::RipProgress& p) {
                 VlrDiscRipProgress c {};
                 c.track = p.track;
-                c.status = static_cast<uint32_t>(statusCode(p.status));
+                c.status = static_cast<uint32_t>(vlr::trackStatusCode(p.status));
                 c.trackPercent = p.trackPercent;
                 c.overallPercent = p.overallPercent;
                 for (uint32_t t : p.running)
@@ -182,7 +166,7 @@ VLR_API void VLRCALL VLRDLL_DiscRip_Cancel(VlrDiscRip* rip)
 VLR_API int32_t VLRCALL VLRDLL_DiscRip_TrackStatus(const VlrDiscRip* rip, uint32_t index)
 {
     const vlr::TrackOutcome* t = outcome(rip, index);
-    return t ? statusCode(t->status) : VLR_TRACK_PENDING;
+    return t ? vlr::trackStatusCode(t->status) : VLR_TRACK_PENDING;
 }
 
 VLR_API uint32_t VLRCALL VLRDLL_DiscRip_UnreadableSectors(const VlrDiscRip* rip, uint32_t index)

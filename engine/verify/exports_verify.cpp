@@ -3,6 +3,7 @@
 
 #include "frame/export_guard.h"
 #include "frame/global_options.h"
+#include "pipeline/track_status_code.h"
 #include "report/rip_log.h"
 #include "verify/offset_find.h"
 #include "verify/verified_rip.h"
@@ -29,23 +30,6 @@ void copyText(const std::string& text, char* out, int32_t size)
     const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
     std::memcpy(out, text.data(), n);
     out[n] = 0;
-}
-
-int32_t statusOf(vlr::TrackStatus status)
-{
-    switch (status) {
-    case vlr::TrackStatus::Pending:
-        return VLR_TRACK_PENDING;
-    case vlr::TrackStatus::Running:
-        return VLR_TRACK_RUNNING;
-    case vlr::TrackStatus::Done:
-        return VLR_TRACK_DONE;
-    case vlr::TrackStatus::Cancelled:
-        return VLR_TRACK_CANCELLED;
-    case vlr::TrackStatus::Failed:
-        break;
-    }
-    return VLR_TRACK_FAILED;
 }
 
 int32_t verdictOf(vlr::verify::ArVerdict verdict)
@@ -261,7 +245,7 @@ VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_GetTrack(
     const auto& t = rip->result.tracks[index];
     *out = {};
     out->Track = t.track;
-    out->Status = statusOf(t.status);
+    out->Status = vlr::trackStatusCode(t.status);
     out->CopyCrc = t.copyCrc;
     out->HasTestCrc = t.read.testCrc ? 1 : 0;
     out->TestCrc = t.read.testCrc.value_or(0);
