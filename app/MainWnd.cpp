@@ -76,8 +76,8 @@ TfmMainWnd::~TfmMainWnd()
 
 void TfmMainWnd::FormCreate()
 {
-    DraggingPosition = false;
-    DraggingVolume = false;
+    draggingPosition_ = false;
+    draggingVolume_ = false;
     BuildWindowRegion();
     DiscFormCreate();
 }
@@ -87,7 +87,7 @@ void TfmMainWnd::FormDestroy()
     if (std::exchange(destroyed_, true))
         return;
     // A titles answer that arrives from now on finds no current drive and is dropped.
-    CurrentDrive = 0;
+    currentDrive_ = 0;
     DiscFormDestroy();
     PlayerFormDestroy();
     // A new-version announcement still waiting for the screen must not hold up the engine's stop.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "EngineEntry.h"
+#include "TrackList.h"
 #include "vlr_dll.h"
 
 #include <QIcon>
@@ -124,22 +125,20 @@ public:
     TImage* ImageVolume = nullptr;
     TImage* ImageVolTracker = nullptr;
 
-    // --- State of the window (track list and player) ---
-    char Drives[26] = {};
-    uint32_t DriveCount = 0;
-    TrackPlayer* Player = nullptr;
-    char CurrentDrive = 0;
-    int32_t TickedTrackCount = 0;
-    bool DraggingPosition = false;
-    bool DraggingVolume = false;
-    int32_t TrackLengths[100] = {};
+    // --- State the other forms and the tests read (kept in private members below) ---
+    // Letter of the drive whose disc is listed; 0 when none.
+    char CurrentDrive() const { return currentDrive_; }
+    // Ticked rows as counted by the last CheckReady; the rip worker reads it.
+    int32_t TickedTrackCount() const { return tickedTrackCount_; }
+    // The track player; null without drives or when none could be made.
+    TrackPlayer* Player() const { return player_; }
+    bool DraggingPosition() const { return draggingPosition_; }
+    // The track list's rows, ticks, titles and track lengths.
+    const vellora::TrackList& Tracks() const { return tracks_; }
 
     // --- Drives, track list and titles (MainWnd_Disc.cpp) ---
-    char FindStartDrive();
     bool SelectDrive(char letter);
     void ReadTocToList();
-    void UpdateDriveChecks();
-    void DriveLost();
     // True when a command that works on ticked tracks may proceed; shows why not otherwise.
     bool CheckReady();
     static char DriveFromUnitMask(uint32_t mask);
@@ -148,7 +147,8 @@ public:
     // The GUI thread's half of TitlesArrived: the copied table for that drive.
     void ApplyTitles(char letter, const TitleTable& titles);
 
-    // A row's tick (image index 0 or 1), track number (row data) and title (first sub-item).
+    // A list row's tick (image index 0 or 1) and track number (row data). Setting any index other
+    // than 0 ticks the row.
     int ImageIndex(const QTreeWidgetItem* row) const;
     void SetImageIndex(QTreeWidgetItem* row, int index);
     static uint32_t RowTrack(const QTreeWidgetItem* row);
@@ -167,9 +167,6 @@ public:
     bool RipDialogOpen() const { return ripDialogOpen_; }
 
     // --- Player (MainWnd_Player.cpp) ---
-    void PlayCurrentTrack();
-    uint32_t NextTickedTrack(uint32_t track) const;
-    uint32_t PreviousTickedTrack(uint32_t track) const;
     // The GUI thread's half of OnPlayerPosition: a report of the player generation it was made in.
     void PlayerPositionArrived(uint32_t position, uint32_t generation);
     void ImagePosTrackerMouseDown(QMouseEvent* event);
@@ -272,7 +269,30 @@ private:
     void NewPlayerGeneration();
     void InstallKnobHandlers();
 
+    // Drives and the list (MainWnd_Disc.cpp, MainWnd_List.cpp).
+    char FindStartDrive();
+    void UpdateDriveChecks();
+    void DriveLost();
+    // The list control shows tracks_: all rows afresh, or one row's tick, or every row's title.
+    void ShowTrackRows();
+    void ShowTick(int index);
+    void ShowTitles();
+    // The model's index of a list row, -1 for none.
+    int RowIndex(const QTreeWidgetItem* row) const;
+
+    // Player (MainWnd_Player.cpp).
+    void PlayCurrentTrack();
+
     const vellora::EngineEntry& engine_;
+
+    char drives_[26] = {}; // drive letters in the order the engine wrote them
+    uint32_t driveCount_ = 0;
+    char currentDrive_ = 0;
+    int32_t tickedTrackCount_ = 0;
+    TrackPlayer* player_ = nullptr;
+    bool draggingPosition_ = false;
+    bool draggingVolume_ = false;
+    vellora::TrackList tracks_;
     QRegion outline_;
     std::optional<QPoint> dragOffset_; // set while the background is dragged by hand
     bool destroyed_ = false;

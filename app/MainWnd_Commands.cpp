@@ -21,8 +21,8 @@ public:
     explicit MainWndTracks(const TfmMainWnd& window)
         : window_(window)
     { }
-    DriveLetter CurrentDrive() const override { return window_.CurrentDrive; }
-    int32_t TickedTrackCount() const override { return window_.TickedTrackCount; }
+    DriveLetter CurrentDrive() const override { return window_.CurrentDrive(); }
+    int32_t TickedTrackCount() const override { return window_.TickedTrackCount(); }
     int ItemCount() const override { return window_.TrackRowCount(); }
     std::optional<RipTrackRow> Item(int index) const override
     {

@@ -1,4 +1,4 @@
-// Drives and the track list: the drive menu, the start drive, reading a disc into the list, disc arrival
+// drives_ and the track list: the drive menu, the start drive, reading a disc into the list, disc arrival
 // and removal, and the readiness check of the commands that work on ticked tracks.
 #include "AppMessage.h"
 #include "Base.h"
@@ -9,10 +9,8 @@
 #include <QAction>
 #include <QFrame>
 #include <QMenu>
-#include <QTreeWidget>
 
 #include <algorithm>
-#include <iterator>
 #include <memory>
 
 namespace {
@@ -54,22 +52,22 @@ bool TitlesLookupAllowed()
 void TfmMainWnd::DiscFormCreate()
 {
     InstallKnobHandlers();
-    DriveCount = static_cast<uint32_t>(std::max(0, VLRDLL_GetCDROMs(Drives)));
-    if (DriveCount > sizeof Drives)
-        DriveCount = sizeof Drives;
-    CurrentDrive = 0;
+    driveCount_ = static_cast<uint32_t>(std::max(0, VLRDLL_GetCDROMs(drives_)));
+    if (driveCount_ > sizeof drives_)
+        driveCount_ = sizeof drives_;
+    currentDrive_ = 0;
     RestoreEngineOptions();
     // Disc changes are followed from the start, drives or not (a notice for an unknown drive is harmless).
     StartDiscNotices();
-    if (DriveCount == 0) {
+    if (driveCount_ == 0) {
         vellora::ShowBox(this, kNoDrive, vellora::BoxIcon::Error);
         return;
     }
-    for (uint32_t i = 0; i < DriveCount; ++i) {
-        const QString name = QString(QLatin1Char(Drives[i])) + QLatin1Char(':');
+    for (uint32_t i = 0; i < driveCount_; ++i) {
+        const QString name = QString(QLatin1Char(drives_[i])) + QLatin1Char(':');
         QAction* item = SelectCDROM1->addAction(name);
         item->setParent(this); // owned by the window, like the menus
-        item->setObjectName(QStringLiteral("Drive") + QLatin1Char(Drives[i]));
+        item->setObjectName(QStringLiteral("Drive") + QLatin1Char(drives_[i]));
         item->setStatusTip(name);
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, &TfmMainWnd::DriveMenuClick);
@@ -111,9 +109,9 @@ void TfmMainWnd::StartDiscNotices()
 
 char TfmMainWnd::FindStartDrive()
 {
-    for (uint32_t i = 0; i < DriveCount; ++i)
-        if (IsAudioCD(Drives[i]))
-            return Drives[i];
+    for (uint32_t i = 0; i < driveCount_; ++i)
+        if (IsAudioCD(drives_[i]))
+            return drives_[i];
     return 0;
 }
 
@@ -121,13 +119,14 @@ bool TfmMainWnd::SelectDrive(char letter)
 {
     if (!IsAudioCD(letter))
         return false;
-    CurrentDrive = letter;
+    currentDrive_ = letter;
     UpdateDriveChecks();
     ReadTocToList();
-    if (Player) {
+    // Selecting the current drive again re-reads it without stopping playback.
+    if (player_) {
         // The player takes the new drive under its own lock, also while it plays.
         NewPlayerGeneration();
-        Player->Open(letter, 0, OnPlayerPosition);
+        player_->Open(letter, 0, OnPlayerPosition);
         CurrentTrack = 0;
         CurrentPosition = 0;
     }
@@ -136,38 +135,33 @@ bool TfmMainWnd::SelectDrive(char letter)
 
 void TfmMainWnd::ReadTocToList()
 {
-    ListView1->clear();
+    tracks_.clear();
+    ShowTrackRows();
     SetDiscMetadata(nullptr);
-    if (CurrentDrive == 0) {
+    if (currentDrive_ == 0) {
         Panel1->show();
         return;
     }
     Panel1->hide();
-    const TocPtr toc(VLRDLL_GetTOC(CurrentDrive));
+    const TocPtr toc(VLRDLL_GetTOC(currentDrive_));
     if (!toc) {
         vellora::ShowBox(this, kTocUnreadable, vellora::BoxIcon::Error);
         return;
     }
     const uint32_t first = VLRDLL_TOC_GetFirstTrack(toc.get());
     const uint32_t last = VLRDLL_TOC_GetLastTrack(toc.get());
+    // 64-bit counter: a last track of 0xFFFFFFFF must not wrap around into an endless loop.
     for (uint64_t n = first; n <= last; ++n) {
         TrackInfo info {};
         if (!VLRDLL_TOC_GetTrackInfo(toc.get(), static_cast<uint32_t>(n), &info) || info.IsAudio == 0)
             continue;
-        auto* row = new QTreeWidgetItem(ListView1);
-        row->setData(0, Qt::UserRole, info.TrackNo);
-        SetImageIndex(row, 1);
-        row->setText(0, QString::number(info.TrackNo));
-        row->setText(1, QStringLiteral("Music ") + QString::number(info.TrackNo));
-        row->setText(2, QString::asprintf("%d:%02d", info.Minutes, info.Seconds));
-        row->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
-        row->setTextAlignment(1, Qt::AlignCenter);
-        row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-        if (n < std::size(TrackLengths))
-            TrackLengths[n] = static_cast<int32_t>(info.SectorCount);
+        tracks_.add(info.TrackNo, info.Minutes, info.Seconds);
+        if (n < vellora::TrackList::kLengthSlots)
+            tracks_.setLength(static_cast<uint32_t>(n), static_cast<int32_t>(info.SectorCount));
     }
+    ShowTrackRows();
     if (TitlesLookupAllowed())
-        VLRDLL_CheckFreeCDDB(CurrentDrive, TitlesArrived);
+        VLRDLL_CheckFreeCDDB(currentDrive_, TitlesArrived);
     LoadStoredMetadata();
 }
 
@@ -175,7 +169,7 @@ void TfmMainWnd::UpdateDriveChecks()
 {
     for (QAction* item : SelectCDROM1->actions()) {
         item->setChecked(false);
-        if (CurrentDrive != 0 && HintLetter(item) == CurrentDrive)
+        if (currentDrive_ != 0 && HintLetter(item) == currentDrive_)
             item->setChecked(true);
     }
 }
@@ -188,7 +182,7 @@ void TfmMainWnd::DriveMenuClick()
     const char letter = HintLetter(item);
     if (SelectDrive(letter))
         return;
-    if (letter == CurrentDrive) {
+    if (letter == currentDrive_) {
         DriveLost();
         return;
     }
@@ -198,16 +192,16 @@ void TfmMainWnd::DriveMenuClick()
 
 void TfmMainWnd::N21Click()
 {
-    if (CurrentDrive == 0)
+    if (currentDrive_ == 0)
         return;
-    if (!SelectDrive(CurrentDrive))
+    if (!SelectDrive(currentDrive_))
         DriveLost();
 }
 
 void TfmMainWnd::DriveLost()
 {
     Stop2Click();
-    CurrentDrive = 0;
+    currentDrive_ = 0;
     UpdateDriveChecks();
     ReadTocToList();
 }
@@ -235,23 +229,21 @@ void TfmMainWnd::WMDeviceChange(uint32_t event, const vellora::DevBroadcastVolum
     const char letter = DriveFromUnitMask(volume->dbcv_unitmask);
     if (letter == 0)
         return;
+    // Any audio disc that arrives becomes the current one, even while another drive's track plays.
     if (event == vellora::DBT_DEVICEARRIVAL)
         SelectDrive(letter);
-    else if (letter == CurrentDrive)
+    else if (letter == currentDrive_)
         DriveLost();
 }
 
 bool TfmMainWnd::CheckReady()
 {
-    if (CurrentDrive == 0) {
+    if (currentDrive_ == 0) {
         vellora::ShowBox(this, kNoDisc, vellora::BoxIcon::Error);
         return false;
     }
-    TickedTrackCount = 0;
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
-        if (ImageIndex(ListView1->topLevelItem(i)) != 0)
-            ++TickedTrackCount;
-    if (TickedTrackCount == 0) {
+    tickedTrackCount_ = tracks_.tickedCount();
+    if (tickedTrackCount_ == 0) {
         vellora::ShowBox(this, kNothingTicked, vellora::BoxIcon::Error);
         return false;
     }

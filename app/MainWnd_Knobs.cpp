@@ -65,12 +65,12 @@ void TfmMainWnd::InstallKnobHandlers()
 void TfmMainWnd::ImagePosTrackerMouseDown(QMouseEvent*)
 {
     // Reports go on updating the position but no longer move the knob.
-    DraggingPosition = true;
+    draggingPosition_ = true;
 }
 
 void TfmMainWnd::ImagePosTrackerMouseMove(QMouseEvent* event)
 {
-    if (!DraggingPosition)
+    if (!draggingPosition_)
         return;
     const QPoint onScreen = ImagePosTracker->mapToGlobal(event->position().toPoint());
     const int x = PanelPosition->mapFromGlobal(onScreen).x();
@@ -82,37 +82,37 @@ void TfmMainWnd::ImagePosTrackerMouseUp(QMouseEvent*)
 {
     const uint32_t track = CurrentTrack;
     if (track != 0) {
-        const int64_t length = track < std::size(TrackLengths) ? TrackLengths[track] : 0;
+        const int64_t length = tracks_.length(track);
         const int64_t offset = ImagePosTracker->x() - ImagePosition->x();
         const auto position
             = static_cast<uint32_t>(std::max<int64_t>(0, offset * length / ImagePosition->width()));
         CurrentPosition = position;
         // A seek, not a change of track: a report of the track's end that it causes must still count.
-        if (Player)
-            Player->SetPosition(position);
+        if (player_)
+            player_->SetPosition(position);
     }
-    DraggingPosition = false;
+    draggingPosition_ = false;
 }
 
 void TfmMainWnd::ImageVolTrackerMouseDown(QMouseEvent*)
 {
-    DraggingVolume = true;
+    draggingVolume_ = true;
 }
 
 void TfmMainWnd::ImageVolTrackerMouseMove(QMouseEvent* event)
 {
     // Without a player the knob has nothing to set and stays put.
-    if (!DraggingVolume || !Player)
+    if (!draggingVolume_ || !player_)
         return;
     const QPoint onScreen = ImageVolTracker->mapToGlobal(event->position().toPoint());
     const int x = mapFromGlobal(onScreen).x();
     const int left = ImageVolume->x();
     const int knob = std::clamp(x, left, left + ImageVolume->width());
     ImageVolTracker->move(knob, ImageVolTracker->y());
-    Player->SetVolume((knob - left) * 65535 / ImageVolume->width());
+    player_->SetVolume((knob - left) * 65535 / ImageVolume->width());
 }
 
 void TfmMainWnd::ImageVolTrackerMouseUp(QMouseEvent*)
 {
-    DraggingVolume = false;
+    draggingVolume_ = false;
 }

@@ -1,16 +1,12 @@
-// The track list's rows: ticks, titles from the lookup thread, and the rows as the rip dialog reads them.
+// The track list's rows as the list control shows them: ticks, titles from the lookup thread, and the
+// rows as the rip dialog reads them. The rows themselves are kept by vellora::TrackList (tracks_).
 #include "MainWnd.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QTreeWidget>
 
-#include <cstring>
 #include <memory>
-
-namespace {
-constexpr int kImageIndexRole = Qt::UserRole + 1;
-} // namespace
 
 int32_t VLRCALL TitlesArrived(char letter, TitleTable* titles)
 {
@@ -31,7 +27,7 @@ int32_t VLRCALL TitlesArrived(char letter, TitleTable* titles)
 
 void TfmMainWnd::ApplyTitles(char letter, const TitleTable& titles)
 {
-    if (destroyed_ || letter == 0 || letter != CurrentDrive)
+    if (destroyed_ || letter == 0 || letter != currentDrive_)
         return;
     if (ripDialogOpen_) {
         deferred_.push_back([this, letter, copy = std::make_shared<const TitleTable>(titles)] {
@@ -39,27 +35,57 @@ void TfmMainWnd::ApplyTitles(char letter, const TitleTable& titles)
         });
         return;
     }
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = ListView1->topLevelItem(i);
-        const uint32_t track = RowTrack(row);
-        if (track < 1 || track > VLR_TITLE_SLOTS)
-            continue;
-        const char* slot = titles.Titles[track - 1];
-        row->setText(1, QString::fromUtf8(slot, static_cast<qsizetype>(strnlen(slot, VLR_TITLE_SIZE))));
+    tracks_.applyTitles(titles);
+    ShowTitles();
+}
+
+void TfmMainWnd::ShowTrackRows()
+{
+    ListView1->clear();
+    for (int i = 0; i < tracks_.count(); ++i) {
+        const vellora::TrackList::Row& track = *tracks_.row(i);
+        auto* row = new QTreeWidgetItem(ListView1);
+        row->setData(0, Qt::UserRole, track.track);
+        row->setText(0, QString::number(track.track));
+        row->setText(1, QString::fromStdString(track.title));
+        row->setText(2, QString::fromStdString(track.playTime));
+        row->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+        row->setTextAlignment(1, Qt::AlignCenter);
+        row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        ShowTick(i);
     }
+}
+
+void TfmMainWnd::ShowTick(int index)
+{
+    if (QTreeWidgetItem* row = ListView1->topLevelItem(index))
+        row->setIcon(0, ImageList1[tracks_.row(index)->ticked ? 1 : 0]);
+}
+
+void TfmMainWnd::ShowTitles()
+{
+    for (int i = 0; i < tracks_.count(); ++i)
+        if (QTreeWidgetItem* row = ListView1->topLevelItem(i))
+            row->setText(1, QString::fromStdString(tracks_.row(i)->title));
+}
+
+int TfmMainWnd::RowIndex(const QTreeWidgetItem* row) const
+{
+    // The toolkit asks for a non-const item but only compares the pointer.
+    return row ? ListView1->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(row)) : -1;
 }
 
 int TfmMainWnd::ImageIndex(const QTreeWidgetItem* row) const
 {
-    return row ? row->data(0, kImageIndexRole).toInt() : 0;
+    const vellora::TrackList::Row* track = tracks_.row(RowIndex(row));
+    return track && track->ticked ? 1 : 0;
 }
 
 void TfmMainWnd::SetImageIndex(QTreeWidgetItem* row, int index)
 {
-    if (!row)
-        return;
-    row->setData(0, kImageIndexRole, index);
-    row->setIcon(0, index >= 0 && index < static_cast<int>(ImageList1.size()) ? ImageList1[index] : QIcon());
+    const int at = RowIndex(row);
+    tracks_.setTicked(at, index != 0);
+    ShowTick(at);
 }
 
 uint32_t TfmMainWnd::RowTrack(const QTreeWidgetItem* row)
@@ -72,42 +98,45 @@ void TfmMainWnd::ListView1Click()
     const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
     if (selected.isEmpty())
         return;
-    QTreeWidgetItem* row = selected.first();
-    SetImageIndex(row, ImageIndex(row) == 0 ? 1 : 0);
-    CurrentTrack = RowTrack(row);
+    const int at = RowIndex(selected.first());
+    if (!tracks_.flip(at))
+        return;
+    ShowTick(at);
+    CurrentTrack = tracks_.row(at)->track;
 }
 
 void TfmMainWnd::SelectAll1Click()
 {
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
-        SetImageIndex(ListView1->topLevelItem(i), 1);
+    tracks_.tickAll();
+    for (int i = 0; i < tracks_.count(); ++i)
+        ShowTick(i);
 }
 
 void TfmMainWnd::SelectNone1Click()
 {
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
-        SetImageIndex(ListView1->topLevelItem(i), 0);
+    tracks_.tickNone();
+    for (int i = 0; i < tracks_.count(); ++i)
+        ShowTick(i);
 }
 
 void TfmMainWnd::InvertSelection1Click()
 {
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = ListView1->topLevelItem(i);
-        SetImageIndex(row, ImageIndex(row) == 0 ? 1 : 0);
-    }
+    tracks_.invert();
+    for (int i = 0; i < tracks_.count(); ++i)
+        ShowTick(i);
 }
 
 int TfmMainWnd::TrackRowCount() const
 {
-    return ListView1->topLevelItemCount();
+    return tracks_.count();
 }
 
 std::optional<TfmMainWnd::TrackRow> TfmMainWnd::TrackRowAt(int index) const
 {
-    const QTreeWidgetItem* row = index >= 0 ? ListView1->topLevelItem(index) : nullptr;
+    const vellora::TrackList::Row* row = tracks_.row(index);
     if (!row)
         return std::nullopt;
-    return TrackRow { ImageIndex(row) == 1, row->text(1), RowTrack(row) };
+    return TrackRow { row->ticked, QString::fromStdString(row->title), row->track };
 }
 
 void TfmMainWnd::SetRipDialogOpen(bool open)

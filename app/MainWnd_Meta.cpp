@@ -5,7 +5,6 @@
 #include "TagSettings.h"
 
 #include <QLabel>
-#include <QTreeWidget>
 
 #include <cstring>
 #include <memory>
@@ -33,11 +32,11 @@ void putTitle(char (&slot)[VLR_TITLE_SIZE], const char* text)
 
 void TfmMainWnd::LoadStoredMetadata()
 {
-    if (CurrentDrive == 0)
+    if (currentDrive_ == 0)
         return;
     // The local store only: a file read, quick enough for the GUI thread; the network waits for the dialog.
     const std::unique_ptr<VLR_LOOKUP, LookupFree> lookup(
-        VLRDLL_Meta_Lookup(CurrentDrive, VLR_META_LOCAL, nullptr, nullptr));
+        VLRDLL_Meta_Lookup(currentDrive_, VLR_META_LOCAL, nullptr, nullptr));
     if (lookup && VLRDLL_Meta_Wait(lookup.get()) > 0)
         SetDiscMetadata(VLRDLL_Disc_Copy(VLRDLL_Meta_Candidate(lookup.get(), 0)));
 }
@@ -72,25 +71,24 @@ void TfmMainWnd::SetDiscMetadata(VLR_DISC* disc, bool applyTitles)
         }
     }
     // Rows without a title keep what they show.
-    for (int i = 0; any && i < ListView1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = ListView1->topLevelItem(i);
-        const uint32_t track = row->data(0, Qt::UserRole).toUInt();
-        if (track >= 1 && track <= VLR_TITLE_SLOTS && table->Titles[track - 1][0] == '\0')
-            putTitle(table->Titles[track - 1], row->text(1).toUtf8().constData());
+    for (int i = 0; any && i < tracks_.count(); ++i) {
+        const vellora::TrackList::Row& row = *tracks_.row(i);
+        if (row.track >= 1 && row.track <= VLR_TITLE_SLOTS && table->Titles[row.track - 1][0] == '\0')
+            putTitle(table->Titles[row.track - 1], row.title.c_str());
     }
     if (any)
-        ApplyTitles(CurrentDrive, *table);
+        ApplyTitles(currentDrive_, *table);
 }
 
 void TfmMainWnd::DiscInfoClick()
 {
-    if (CurrentDrive == 0 || RipDialogOpen())
+    if (currentDrive_ == 0 || RipDialogOpen())
         return;
     // The user's address (for the CDDB greeting) and the cover choice of the options reach the engine here.
     const TagSettings settings = ReadTagSettings();
     VLRDLL_Meta_SetSetting("email", settings.email.toUtf8().constData());
     VLRDLL_Meta_SetSetting("cover_art", settings.coverArt ? "1" : "0");
-    TDiscInfoDialog dialog(this, CurrentDrive, discMeta_.get());
+    TDiscInfoDialog dialog(this, currentDrive_, discMeta_.get());
     if (!discMeta_)
         dialog.lookUp(VLR_META_ALL);
     if (dialog.exec() == QDialog::Accepted)

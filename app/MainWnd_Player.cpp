@@ -47,12 +47,12 @@ void TfmMainWnd::PlayerFormCreate()
     NewPlayerGeneration();
     CurrentTrack = 0;
     CurrentPosition = 0;
-    Player = nullptr;
-    if (!TRACKPLAY_CreateInstance(&Player) || !Player) {
-        Player = nullptr;
+    player_ = nullptr;
+    if (!TRACKPLAY_CreateInstance(&player_) || !player_) {
+        player_ = nullptr;
         return;
     }
-    const int64_t volume = Player->GetVolume();
+    const int64_t volume = player_->GetVolume();
     ImageVolTracker->move(
         static_cast<int>(ImageVolume->x() + volume * ImageVolume->width() / 65535), ImageVolTracker->y());
 }
@@ -60,8 +60,8 @@ void TfmMainWnd::PlayerFormCreate()
 void TfmMainWnd::PlayerFormDestroy()
 {
     // Stops playback and waits for the player's thread; a null player is accepted.
-    TRACKPLAY_DeleteInstance(Player);
-    Player = nullptr;
+    TRACKPLAY_DeleteInstance(player_);
+    player_ = nullptr;
     NewPlayerGeneration();
 }
 
@@ -72,8 +72,8 @@ void TfmMainWnd::PlayerPositionArrived(uint32_t position, uint32_t generation)
     CurrentPosition = position;
     if (position != VLR_END_OF_TRACK) {
         const uint32_t track = CurrentTrack;
-        const int64_t length = track < std::size(TrackLengths) ? TrackLengths[track] : 0;
-        if (!DraggingPosition && length > 0) {
+        const int64_t length = tracks_.length(track);
+        if (!draggingPosition_ && length > 0) {
             const int64_t left = ImagePosition->x() + int64_t { position } * ImagePosition->width() / length;
             ImagePosTracker->move(static_cast<int>(left), ImagePosTracker->y());
             PanelPosition->update();
@@ -86,38 +86,7 @@ void TfmMainWnd::PlayerPositionArrived(uint32_t position, uint32_t generation)
     PlayCurrentTrack();
 }
 
-uint32_t TfmMainWnd::NextTickedTrack(uint32_t track) const
-{
-    const int count = ListView1->topLevelItemCount();
-    int i = 0;
-    while (i < count && RowTrack(ListView1->topLevelItem(i)) != track)
-        ++i;
-    for (; i < count; ++i)
-        if (ImageIndex(ListView1->topLevelItem(i)) == 1)
-            return RowTrack(ListView1->topLevelItem(i));
-    return 0;
-}
-
-uint32_t TfmMainWnd::PreviousTickedTrack(uint32_t track) const
-{
-    int i = ListView1->topLevelItemCount() - 1;
-    while (i >= 0 && RowTrack(ListView1->topLevelItem(i)) != track)
-        --i;
-    for (; i >= 0; --i)
-        if (ImageIndex(ListView1->topLevelItem(i)) == 1)
-            return RowTrack(ListView1->topLevelItem(i));
-    return 0;
-}
-
 namespace {
-
-QTreeWidgetItem* RowOfTrack(const QTreeWidget* list, uint32_t track)
-{
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (TfmMainWnd::RowTrack(list->topLevelItem(i)) == track)
-            return list->topLevelItem(i);
-    return nullptr;
-}
 
 QTreeWidgetItem* HighlightedRow(const QTreeWidget* list)
 {
@@ -129,31 +98,33 @@ QTreeWidgetItem* HighlightedRow(const QTreeWidget* list)
 
 void TfmMainWnd::PlayCurrentTrack()
 {
-    if (CurrentTrack == 0 && ListView1->topLevelItemCount() > 0)
-        CurrentTrack = RowTrack(ListView1->topLevelItem(0));
+    if (CurrentTrack == 0 && tracks_.count() > 0)
+        CurrentTrack = tracks_.row(0)->track;
+    // Starting a track ticks the highlighted row, so a row unticked while it plays comes back ticked.
     if (QTreeWidgetItem* row = HighlightedRow(ListView1))
         SetImageIndex(row, 1);
-    CurrentTrack = NextTickedTrack(CurrentTrack);
+    CurrentTrack = tracks_.nextTicked(CurrentTrack);
     if (CurrentTrack == 0) {
         if (!Repeat1->isChecked()) {
             Stop2Click();
             return;
         }
-        CurrentTrack = NextTickedTrack(1);
+        // The wrap-around starts at the row of track 1: a disc opening with a data track stops here.
+        CurrentTrack = tracks_.nextTicked(1);
         if (CurrentTrack == 0) {
             Stop2Click();
             return;
         }
     }
-    if (QTreeWidgetItem* row = RowOfTrack(ListView1, CurrentTrack)) {
+    if (QTreeWidgetItem* row = ListView1->topLevelItem(tracks_.indexOfTrack(CurrentTrack))) {
         ListView1->setCurrentItem(row);
         ListView1->scrollToItem(row);
     }
     NewPlayerGeneration();
-    if (Player) {
-        Player->SetTrack(static_cast<int32_t>(CurrentTrack.load()));
-        Player->SetPosition(CurrentPosition);
-        Player->Play();
+    if (player_) {
+        player_->SetTrack(static_cast<int32_t>(CurrentTrack.load()));
+        player_->SetPosition(CurrentPosition);
+        player_->Play();
     }
 }
 
@@ -167,8 +138,8 @@ void TfmMainWnd::Play2Click()
         IB_Play->show();
         IB_Pause->hide();
         NewPlayerGeneration();
-        if (Player)
-            Player->Stop();
+        if (player_)
+            player_->Stop();
         return;
     }
     Play2->setText(QStringLiteral("Pause"));
@@ -177,6 +148,7 @@ void TfmMainWnd::Play2Click()
     PlayCurrentTrack();
 }
 
+// Stop keeps CurrentTrack: the next Play starts that track again from its beginning.
 void TfmMainWnd::Stop2Click()
 {
     CurrentPosition = 0;
@@ -184,8 +156,8 @@ void TfmMainWnd::Stop2Click()
     IB_Play->show();
     IB_Pause->hide();
     NewPlayerGeneration();
-    if (Player)
-        Player->Stop();
+    if (player_)
+        player_->Stop();
 }
 
 void TfmMainWnd::Repeat1Click()
@@ -202,53 +174,56 @@ void TfmMainWnd::Previousmusic2Click()
 {
     if (!CheckReady())
         return;
-    const uint32_t track = PreviousTickedTrack(CurrentTrack - 1);
+    const uint32_t track = tracks_.previousTicked(CurrentTrack - 1);
     if (track == 0)
         return;
     CurrentTrack = track;
-    if (QTreeWidgetItem* row = RowOfTrack(ListView1, track))
+    if (QTreeWidgetItem* row = ListView1->topLevelItem(tracks_.indexOfTrack(track)))
         ListView1->setCurrentItem(row);
     CurrentPosition = 0;
     NewPlayerGeneration();
-    if (Player) {
-        Player->Stop();
-        Player->SetTrack(static_cast<int32_t>(track));
-        Player->SetPosition(0);
-        Player->Play();
+    if (player_) {
+        player_->Stop();
+        player_->SetTrack(static_cast<int32_t>(track));
+        player_->SetPosition(0);
+        player_->Play();
     }
 }
 
+// Previous and Next leave the Play/Pause buttons alone: from stopped they start playback while the
+// controls still offer Play.
 void TfmMainWnd::Nextmusic2Click()
 {
     if (!CheckReady())
         return;
-    const uint32_t track = NextTickedTrack(CurrentTrack + 1);
+    // From the row of the following track number: a gap in the numbers (a data track) ends the search.
+    const uint32_t track = tracks_.nextTicked(CurrentTrack + 1);
     if (track == 0)
         return;
     CurrentTrack = track;
-    if (QTreeWidgetItem* row = RowOfTrack(ListView1, track))
+    if (QTreeWidgetItem* row = ListView1->topLevelItem(tracks_.indexOfTrack(track)))
         ListView1->setCurrentItem(row);
     CurrentPosition = 0;
     ImagePosTracker->move(ImagePosition->x(), ImagePosTracker->y());
     NewPlayerGeneration();
-    if (Player) {
-        Player->Stop();
-        Player->SetTrack(static_cast<int32_t>(track));
-        Player->SetPosition(0);
-        Player->Play();
+    if (player_) {
+        player_->Stop();
+        player_->SetTrack(static_cast<int32_t>(track));
+        player_->SetPosition(0);
+        player_->Play();
     }
 }
 
 void TfmMainWnd::Forward2Click()
 {
-    if (Player)
-        Player->Forward();
+    if (player_)
+        player_->Forward();
 }
 
 void TfmMainWnd::Back2Click()
 {
-    if (Player)
-        Player->Back();
+    if (player_)
+        player_->Back();
 }
 
 void TfmMainWnd::Playthismusic1Click()

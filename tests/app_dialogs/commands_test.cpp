@@ -161,7 +161,7 @@ TEST_F(Commands, DiscRemovedDuringARipWaitsUntilTheDialogCloses)
     EXPECT_EQ(boxTexts(),
         (std::vector<std::string> {
             outFolder.toStdString() + "/Music 1.MP3\nalready exists, overwrite it? " }));
-    EXPECT_TRUE(waitFor([&] { return w->CurrentDrive == 0; }));
+    EXPECT_TRUE(waitFor([&] { return w->CurrentDrive() == 0; }));
     EXPECT_TRUE(rows().empty());
 }
 

@@ -18,11 +18,11 @@ using DiscNotices = MainWindowTest;
 TEST_F(DiscNotices, InsertedAudioDiscBecomesCurrentAndItsRemovalEmptiesTheList)
 {
     openWindow("D=" + discPath("d") + ";E=" + writeDisc("data", { { Kind::Mode1, 300, 0, 0 } }));
-    ASSERT_EQ(w->CurrentDrive, 0);
+    ASSERT_EQ(w->CurrentDrive(), 0);
 
     writeDisc("d", audioTracks({ 75, 150 }));
     postNotice(MediaEvent::Arrived, 'D');
-    ASSERT_TRUE(waitFor([&] { return w->CurrentDrive == 'D'; }));
+    ASSERT_TRUE(waitFor([&] { return w->CurrentDrive() == 'D'; }));
     EXPECT_EQ(rows(), (Rows { "1|1|Music 1|0:01", "1|2|Music 2|0:02" }));
     EXPECT_EQ(driveItems(), (Texts { "D:*", "E:" }));
     EXPECT_FALSE(w->Panel1->isVisible());
@@ -31,12 +31,12 @@ TEST_F(DiscNotices, InsertedAudioDiscBecomesCurrentAndItsRemovalEmptiesTheList)
     postNotice(MediaEvent::Arrived, 'E');
     postNotice(MediaEvent::Removed, 'E');
     QTest::qWait(100);
-    EXPECT_EQ(w->CurrentDrive, 'D');
+    EXPECT_EQ(w->CurrentDrive(), 'D');
     EXPECT_EQ(rows().size(), 2u);
 
     removeDisc("d");
     postNotice(MediaEvent::Removed, 'D');
-    ASSERT_TRUE(waitFor([&] { return w->CurrentDrive == 0; }));
+    ASSERT_TRUE(waitFor([&] { return w->CurrentDrive() == 0; }));
     EXPECT_TRUE(rows().empty());
     EXPECT_TRUE(w->Panel1->isVisible());
     EXPECT_EQ(driveItems(), (Texts { "D:", "E:" }));
@@ -46,10 +46,10 @@ TEST_F(DiscNotices, InsertedAudioDiscBecomesCurrentAndItsRemovalEmptiesTheList)
 TEST_F(DiscNotices, ArrivalInAnotherDriveTakesOverFromTheCurrentOne)
 {
     openWindow("D=" + writeDisc("d", audioTracks({ 75 })) + ";E=" + discPath("e"));
-    ASSERT_EQ(w->CurrentDrive, 'D');
+    ASSERT_EQ(w->CurrentDrive(), 'D');
     writeDisc("e", audioTracks({ 75, 75, 75 }));
     postNotice(MediaEvent::Arrived, 'E');
-    ASSERT_TRUE(waitFor([&] { return w->CurrentDrive == 'E'; }));
+    ASSERT_TRUE(waitFor([&] { return w->CurrentDrive() == 'E'; }));
     EXPECT_EQ(rows().size(), 3u);
     EXPECT_EQ(driveItems(), (Texts { "D:", "E:*" }));
 }
@@ -57,7 +57,7 @@ TEST_F(DiscNotices, ArrivalInAnotherDriveTakesOverFromTheCurrentOne)
 TEST_F(DiscNotices, OnlyVolumeMediaEventsCountAndTheLowestDriveOfAMask)
 {
     openWindow("D=" + writeDisc("d", audioTracks({ 75 })) + ";E=" + writeDisc("e", audioTracks({ 75, 75 })));
-    ASSERT_EQ(w->CurrentDrive, 'D');
+    ASSERT_EQ(w->CurrentDrive(), 'D');
     struct Case {
         uint32_t event;
         uint32_t deviceType;
@@ -81,10 +81,10 @@ TEST_F(DiscNotices, OnlyVolumeMediaEventsCountAndTheLowestDriveOfAMask)
         volume.dbcv_flags = c.flags;
         volume.dbcv_unitmask = c.mask;
         w->WMDeviceChange(c.event, &volume);
-        EXPECT_EQ(w->CurrentDrive, c.expect) << std::hex << c.event << " " << c.mask;
+        EXPECT_EQ(w->CurrentDrive(), c.expect) << std::hex << c.event << " " << c.mask;
     }
     w->WMDeviceChange(vellora::DBT_DEVICEARRIVAL, nullptr);
-    EXPECT_EQ(w->CurrentDrive, 0);
+    EXPECT_EQ(w->CurrentDrive(), 0);
 
     struct MaskCase {
         uint32_t mask;
@@ -99,14 +99,14 @@ TEST_F(DiscNotices, OnlyVolumeMediaEventsCountAndTheLowestDriveOfAMask)
 TEST_F(DiscNotices, WhileARipDialogIsOpenChangesWaitUntilItCloses)
 {
     openWindow("D=" + writeDisc("d", audioTracks({ 75, 75 })) + ";E=" + discPath("e"));
-    ASSERT_EQ(w->CurrentDrive, 'D');
+    ASSERT_EQ(w->CurrentDrive(), 'D');
     w->SetRipDialogOpen(true);
     removeDisc("d");
     postNotice(MediaEvent::Removed, 'D');
     writeDisc("e", audioTracks({ 75, 75, 75 }));
     postNotice(MediaEvent::Arrived, 'E');
     QTest::qWait(200);
-    EXPECT_EQ(w->CurrentDrive, 'D') << "the rip worker still reads the list";
+    EXPECT_EQ(w->CurrentDrive(), 'D') << "the rip worker still reads the list";
     ASSERT_EQ(w->TrackRowCount(), 2);
     const auto row = w->TrackRowAt(1);
     ASSERT_TRUE(row.has_value());
@@ -117,7 +117,7 @@ TEST_F(DiscNotices, WhileARipDialogIsOpenChangesWaitUntilItCloses)
 
     // Closing the dialog applies both, in order: D is lost, then E arrives.
     w->SetRipDialogOpen(false);
-    EXPECT_EQ(w->CurrentDrive, 'E');
+    EXPECT_EQ(w->CurrentDrive(), 'E');
     EXPECT_EQ(rows().size(), 3u);
     EXPECT_EQ(driveItems(), (Texts { "D:", "E:*" }));
 }
@@ -126,12 +126,12 @@ TEST_F(DiscNotices, WhileARipDialogIsOpenChangesWaitUntilItCloses)
 TEST_F(DiscNotices, SystemWatcherFollowsImageFiles)
 {
     openWindow("D=" + discPath("d"), /*systemWatcher=*/true);
-    ASSERT_EQ(w->CurrentDrive, 0);
+    ASSERT_EQ(w->CurrentDrive(), 0);
     writeDisc("d", audioTracks({ 75, 75 }));
-    ASSERT_TRUE(waitFor([&] { return w->CurrentDrive == 'D'; }));
+    ASSERT_TRUE(waitFor([&] { return w->CurrentDrive() == 'D'; }));
     EXPECT_EQ(rows().size(), 2u);
     removeDisc("d");
-    ASSERT_TRUE(waitFor([&] { return w->CurrentDrive == 0; }));
+    ASSERT_TRUE(waitFor([&] { return w->CurrentDrive() == 0; }));
     EXPECT_TRUE(w->Panel1->isVisible());
 }
 

@@ -30,8 +30,8 @@ TEST_F(DiscPanel, NoDriveShowsOneMessageAnEmptyMenuAndTheNoDiscPanel)
     EXPECT_EQ(boxes.boxes[0].owner, w);
     EXPECT_TRUE(w->SelectCDROM1->actions().isEmpty());
     EXPECT_TRUE(w->Panel1->isVisible());
-    EXPECT_EQ(w->Player, nullptr) << "no player without a drive";
-    EXPECT_EQ(w->CurrentDrive, 0);
+    EXPECT_EQ(w->Player(), nullptr) << "no player without a drive";
+    EXPECT_EQ(w->CurrentDrive(), 0);
 
     // The commands that need a disc say so; those without a player do nothing.
     w->Forward2->trigger();
@@ -52,30 +52,32 @@ TEST_F(DiscPanel, StartDriveIsTheFirstWithAnAudioDisc)
     EXPECT_EQ(driveItems(), (Texts { "C:", "D:", "E:*" }));
     for (const QAction* item : w->SelectCDROM1->actions())
         EXPECT_EQ(item->statusTip(), item->text()) << "the hint is the caption";
-    EXPECT_EQ(w->CurrentDrive, 'E');
+    EXPECT_EQ(w->CurrentDrive(), 'E');
     EXPECT_FALSE(w->Panel1->isVisible());
     // Rows are ticked and titled "Music N"; play times come from the track's minutes and seconds.
     EXPECT_EQ(rows(), (Rows { "1|1|Music 1|0:01", "1|2|Music 2|3:02", "1|3|Music 3|0:02" }));
-    EXPECT_EQ(w->TrackLengths[2], 13655);
-    EXPECT_NE(w->Player, nullptr);
+    EXPECT_EQ(w->Tracks().length(2), 13655);
+    EXPECT_NE(w->Player(), nullptr);
     EXPECT_EQ(CurrentTrack, 0u);
 }
 
 TEST_F(DiscPanel, DataTrackOneListsOnlyTheAudioTracks)
 {
+    // First a disc whose track 1 is audio, then in the same drive one whose track 1 holds data.
+    openWindow("D=" + writeDisc("mixed", audioTracks({ 4242 })));
+    ASSERT_EQ(w->CurrentDrive(), 'D');
+    ASSERT_EQ(w->Tracks().length(1), 4242);
     std::vector<TrackSpec> tracks { { Kind::Mode1, 300, 0, 0 } };
     for (int i = 2; i <= 12; ++i)
         tracks.push_back({ Kind::Audio, 80, 0, 0 });
-    openWindow("D=" + writeDisc("mixed", tracks));
-    ASSERT_EQ(w->CurrentDrive, 'D');
-    w->TrackLengths[1] = 4242;
+    writeDisc("mixed", tracks);
     w->N21->trigger(); // read again: the data track's entry is not written
     const Rows listed = rows();
     ASSERT_EQ(listed.size(), 11u);
     EXPECT_EQ(listed.front(), "1|2|Music 2|0:01");
     EXPECT_EQ(listed.back(), "1|12|Music 12|0:01");
-    EXPECT_EQ(w->TrackLengths[1], 4242);
-    EXPECT_EQ(w->TrackLengths[12], 80);
+    EXPECT_EQ(w->Tracks().length(1), 4242);
+    EXPECT_EQ(w->Tracks().length(12), 80);
     EXPECT_TRUE(boxTexts().empty());
 }
 
@@ -83,11 +85,11 @@ TEST_F(DiscPanel, NoAudioDiscAtStartSelectsNothingSilently)
 {
     openWindow("D=" + discPath("none") + ";E=" + writeDisc("data", { { Kind::Mode1, 300, 0, 0 } }));
     EXPECT_TRUE(boxTexts().empty());
-    EXPECT_EQ(w->CurrentDrive, 0);
+    EXPECT_EQ(w->CurrentDrive(), 0);
     EXPECT_EQ(driveItems(), (Texts { "D:", "E:" }));
     EXPECT_TRUE(w->Panel1->isVisible());
     EXPECT_TRUE(rows().empty());
-    EXPECT_NE(w->Player, nullptr) << "drives exist: the player is made";
+    EXPECT_NE(w->Player(), nullptr) << "drives exist: the player is made";
 }
 
 TEST_F(DiscPanel, TicksFlipOnClickAndFollowTheListMenu)
@@ -122,13 +124,13 @@ TEST_F(DiscPanel, CheckReadyCountsTicksAndExplainsRefusals)
 {
     openWindow("D=" + writeDisc("three", audioTracks({ 75, 75, 75 })));
     EXPECT_TRUE(w->CheckReady());
-    EXPECT_EQ(w->TickedTrackCount, 3);
+    EXPECT_EQ(w->TickedTrackCount(), 3);
     clickRow(0);
     EXPECT_TRUE(w->CheckReady());
-    EXPECT_EQ(w->TickedTrackCount, 2);
+    EXPECT_EQ(w->TickedTrackCount(), 2);
     w->SelectNone1->trigger();
     EXPECT_FALSE(w->CheckReady());
-    EXPECT_EQ(w->TickedTrackCount, 0);
+    EXPECT_EQ(w->TickedTrackCount(), 0);
     EXPECT_EQ(boxTexts(), Texts { kNothingTicked });
     EXPECT_EQ(boxes.boxes[0].owner, w);
 
@@ -149,12 +151,12 @@ TEST_F(DiscPanel, DriveMenuSelectsReListsAndLosesDrives)
     ASSERT_EQ(driveItems(), (Texts { "D:*", "E:", "F:" }));
 
     itemE->trigger();
-    EXPECT_EQ(w->CurrentDrive, 'E');
+    EXPECT_EQ(w->CurrentDrive(), 'E');
     EXPECT_EQ(driveItems(), (Texts { "D:", "E:*", "F:" }));
     EXPECT_EQ(rows().size(), 3u);
 
     itemF->trigger(); // empty drive: nothing changes, no message
-    EXPECT_EQ(w->CurrentDrive, 'E');
+    EXPECT_EQ(w->CurrentDrive(), 'E');
     EXPECT_EQ(driveItems(), (Texts { "D:", "E:*", "F:" }));
 
     // Another audio disc in the current drive, no notice: picking the drive lists the new disc afresh.
@@ -168,13 +170,13 @@ TEST_F(DiscPanel, DriveMenuSelectsReListsAndLosesDrives)
     // Taken out without a notice: picking the current drive runs the loss.
     removeDisc("e");
     itemE->trigger();
-    EXPECT_EQ(w->CurrentDrive, 0);
+    EXPECT_EQ(w->CurrentDrive(), 0);
     EXPECT_EQ(driveItems(), (Texts { "D:", "E:", "F:" }));
     EXPECT_TRUE(rows().empty());
     EXPECT_TRUE(w->Panel1->isVisible());
 
     itemD->trigger();
-    EXPECT_EQ(w->CurrentDrive, 'D');
+    EXPECT_EQ(w->CurrentDrive(), 'D');
     EXPECT_TRUE(boxTexts().empty());
 }
 
@@ -186,7 +188,7 @@ TEST_F(DiscPanel, UnreadableTableOfContentsLeavesAnEmptyListAndTheDriveCurrent)
     EXPECT_EQ(boxTexts(), Texts { kTocUnreadable });
     EXPECT_TRUE(rows().empty());
     EXPECT_FALSE(w->Panel1->isVisible());
-    EXPECT_EQ(w->CurrentDrive, 'D');
+    EXPECT_EQ(w->CurrentDrive(), 'D');
 }
 
 TEST_F(DiscPanel, EngineOptionsAreRestoredOnlyWhenBothAreStored)
@@ -226,7 +228,7 @@ TEST_F(DiscPanel, OptionOfTheWrongTypeIsShownAndTheWindowStillWorks)
     WriteText(QStringLiteral("128"), "MP3BitRate");
     openWindow("D=" + writeDisc("d", audioTracks({ 75 })));
     EXPECT_EQ(boxTexts(), Texts { "Invalid data type for 'MP3BitRate'" });
-    EXPECT_EQ(w->CurrentDrive, 'D');
+    EXPECT_EQ(w->CurrentDrive(), 'D');
     EXPECT_EQ(rows().size(), 1u);
 }
 

@@ -29,7 +29,7 @@ struct Player : MainWindowTest {
     void open(std::initializer_list<uint32_t> sectors)
     {
         openWindow("D=" + writeDisc("d", audioTracks(sectors)));
-        ASSERT_EQ(w->CurrentDrive, 'D');
+        ASSERT_EQ(w->CurrentDrive(), 'D');
         QObject::connect(w->ListView1, &QTreeWidget::itemSelectionChanged, [this] {
             const auto selected = w->ListView1->selectedItems();
             if (!selected.isEmpty())
@@ -184,7 +184,7 @@ TEST_F(Player, DraggingThePositionKnobToTheEndStartsTheNextTickedTrack)
 
     QWidget* knob = w->ImagePosTracker;
     mouse(knob, QEvent::MouseButtonPress, QPoint(3, 5));
-    EXPECT_TRUE(w->DraggingPosition);
+    EXPECT_TRUE(w->DraggingPosition());
     mouse(knob, QEvent::MouseMove, QPoint(-500, 5));
     EXPECT_EQ(knob->x(), w->ImagePosition->x()) << "held at the bar's left end";
     mouse(knob, QEvent::MouseMove, QPoint(1000, 5));
@@ -193,7 +193,7 @@ TEST_F(Player, DraggingThePositionKnobToTheEndStartsTheNextTickedTrack)
     QTest::qWait(200);
     EXPECT_EQ(knob->x(), rightEnd) << "reports do not move a held knob";
     mouse(knob, QEvent::MouseButtonRelease, QPoint(3, 5));
-    EXPECT_FALSE(w->DraggingPosition);
+    EXPECT_FALSE(w->DraggingPosition());
     ASSERT_TRUE(waitFor([&] { return CurrentTrack == 3u; }));
     EXPECT_EQ(started, (Tracks { 1, 3 }));
     EXPECT_TRUE(playing());
@@ -203,20 +203,20 @@ TEST_F(Player, DraggingThePositionKnobToTheEndStartsTheNextTickedTrack)
 TEST_F(Player, VolumeKnobStartsAtThePlayersVolumeAndSetsItOnEveryMove)
 {
     open({ kShort });
-    ASSERT_NE(w->Player, nullptr);
+    ASSERT_NE(w->Player(), nullptr);
     QWidget* knob = w->ImageVolTracker;
     const int left = w->ImageVolume->x();
     const int width = w->ImageVolume->width();
-    EXPECT_EQ(knob->x(), left + w->Player->GetVolume() * width / 65535);
+    EXPECT_EQ(knob->x(), left + w->Player()->GetVolume() * width / 65535);
 
     mouse(knob, QEvent::MouseButtonPress, QPoint(2, 5));
     const QPoint toMiddle = knob->mapFromGlobal(w->mapToGlobal(QPoint(left + 32, 335)));
     mouse(knob, QEvent::MouseMove, toMiddle);
     EXPECT_EQ(knob->x(), left + 32);
-    EXPECT_EQ(w->Player->GetVolume(), 32 * 65535 / width);
+    EXPECT_EQ(w->Player()->GetVolume(), 32 * 65535 / width);
     mouse(knob, QEvent::MouseMove, knob->mapFromGlobal(w->mapToGlobal(QPoint(0, 335))));
     EXPECT_EQ(knob->x(), left);
-    EXPECT_EQ(w->Player->GetVolume(), 0);
+    EXPECT_EQ(w->Player()->GetVolume(), 0);
     mouse(knob, QEvent::MouseButtonRelease, QPoint(2, 5));
     mouse(knob, QEvent::MouseMove, knob->mapFromGlobal(w->mapToGlobal(QPoint(left + 50, 335))));
     EXPECT_EQ(knob->x(), left) << "the knob follows only while held";
@@ -229,7 +229,7 @@ TEST_F(Player, RemovingTheDiscStopsPlayback)
     ASSERT_TRUE(waitFor([&] { return CurrentPosition > 0; }));
     removeDisc("d");
     postNotice(media::MediaEvent::Removed, 'D');
-    ASSERT_TRUE(waitFor([&] { return w->CurrentDrive == 0; }));
+    ASSERT_TRUE(waitFor([&] { return w->CurrentDrive() == 0; }));
     EXPECT_TRUE(stoppedLook());
     QTest::qWait(300);
     EXPECT_EQ(CurrentPosition, 0u);
@@ -242,7 +242,7 @@ TEST_F(Player, DiscArrivingInAnotherDriveWhilePlayingIsTakenOverByThePlayer)
     ASSERT_TRUE(waitFor([&] { return CurrentPosition > 0; }));
     writeDisc("e", audioTracks({ kLong, kLong }));
     postNotice(media::MediaEvent::Arrived, 'E');
-    ASSERT_TRUE(waitFor([&] { return w->CurrentDrive == 'E'; }));
+    ASSERT_TRUE(waitFor([&] { return w->CurrentDrive() == 'E'; }));
     // The player was handed the new drive with no track: its pass ends, and the next ticked track of the
     // new disc starts, as the controls still say it plays.
     ASSERT_TRUE(waitFor([&] { return CurrentTrack == 1u && CurrentPosition > 0; }));

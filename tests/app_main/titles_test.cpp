@@ -102,7 +102,7 @@ TEST_F(Titles, AnswersForOtherDrivesAreDroppedAndShortTablesLeaveEmptyTitles)
     WriteNumber(0, "CheckNewVersion"); // only the answers made here
     openWindow(
         "D=" + writeDisc("d", audioTracks({ 75, 75, 75 })) + ";E=" + writeDisc("e", audioTracks({ 75 })));
-    ASSERT_EQ(w->CurrentDrive, 'D');
+    ASSERT_EQ(w->CurrentDrive(), 'D');
 
     answerFromAnotherThread('E', { "Not mine" });
     QCoreApplication::processEvents();
