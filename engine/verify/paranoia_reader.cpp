@@ -79,6 +79,10 @@ std::unique_ptr<SectorReader> openParanoiaReader(DriveLetter drive, std::string&
         why = "the image has injected faults";
         return nullptr;
     }
+    if (flags & TVK_DRIVE_DECODED) {
+        why = "libcdio does not decode the image's audio files";
+        return nullptr;
+    }
     CdIo_t* cdio = cdio_open(path, (flags & TVK_DRIVE_IMAGE) ? DRIVER_UNKNOWN : DRIVER_DEVICE);
     if (!cdio) {
         why = "libcdio cannot open " + std::string(path);

@@ -191,3 +191,43 @@ TEST_F(Component, DescribeDriveNamesWhatBacksALetter)
 }
 
 } // namespace
+
+namespace {
+
+// An image opened as a drive: a letter from Z down that lists, opens and reads like the mapped ones.
+TEST_F(Component, MountedImageBehavesAsADrive)
+{
+    ScopedTempDir flacDir;
+    discgen::Options o;
+    o.container = discgen::Container::Flac;
+    const auto flac = discgen::writeImage(flacDir.path().string(), "f", { { Kind::Audio, 80 } }, o);
+    char why[256] = "unchanged";
+    const int32_t letter = TVK_MountImage(flac.cue.c_str(), why, sizeof why);
+    ASSERT_EQ('Z', letter) << why;
+    EXPECT_STREQ("", why);
+    EXPECT_EQ(letter, TVK_MountImage(flac.cue.c_str(), nullptr, 0)) << "the same sheet keeps its letter";
+
+    auto rom = makeRom();
+    uint8_t letters[26];
+    const int32_t count = rom->EnumCDROMs(letters);
+    ASSERT_GT(count, 0);
+    EXPECT_EQ('Z', letters[count - 1]);
+    ASSERT_EQ(1, rom->OpenCDROM('Z'));
+    std::vector<uint8_t> got(80 * TVK_SECTOR_SIZE);
+    uint8_t want[TVK_SECTOR_SIZE];
+    ASSERT_EQ(1, rom->ReadSectors(0, 80, got.data()));
+    discgen::expectedSector(flac, 79, want);
+    EXPECT_EQ(0, std::memcmp(want, got.data() + 79 * TVK_SECTOR_SIZE, TVK_SECTOR_SIZE));
+    uint32_t flags = 0;
+    ASSERT_EQ(1, TVK_DescribeDrive('Z', nullptr, 0, &flags));
+    EXPECT_EQ(TVK_DRIVE_IMAGE | TVK_DRIVE_DECODED, flags);
+
+    // What cannot be a disc gets no letter and says why.
+    for (const std::string& bad : { dir.file("broken.cue"), dir.file("absent.cue"), flac.bins[0] }) {
+        EXPECT_EQ(0, TVK_MountImage(bad.c_str(), why, sizeof why)) << bad;
+        EXPECT_NE(0u, std::strlen(why)) << bad;
+    }
+    EXPECT_EQ(0, TVK_MountImage(nullptr, why, sizeof why));
+}
+
+} // namespace

@@ -64,7 +64,8 @@ const std::vector<BadCase>& cases()
             "outside 1..99" },
         { "mode_2048", "d.cue", "FILE \"g.bin\" BINARY\nTRACK 01 MODE1/2048\nINDEX 01 00:00:00\n",
             "not supported" },
-        { "wave_file", "d.cue", "FILE \"g.bin\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "not supported" },
+        { "wave_file_of_no_audio", "d.cue", "FILE \"g.bin\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
+            "not an audio file" },
         { "unknown_command", "d.cue", "HELLO WORLD\n" + kTrack1, "unknown command \"HELLO\"" },
         { "binary_garbage", "d.cue",
             std::string("\x7f"

@@ -1,6 +1,7 @@
 // Layout of generated images, their expected contents and the bins on disk.
 #include "discgen.h"
 
+#include "audio_sink.h"
 #include "file_writer.h"
 #include "sector_content.h"
 #include "sheets.h"
@@ -63,6 +64,15 @@ Image writeImage(const std::string& dir, const std::string& name, const std::vec
     const Options& options)
 {
     Image image = planImage(tracks, options);
+    if (options.container != Container::Bin) {
+        for (const auto& t : tracks)
+            if (t.kind != Kind::Audio)
+                throw std::runtime_error("WAVE and FLAC files hold audio tracks only");
+        if (options.motorola)
+            throw std::runtime_error("WAVE and FLAC files are never big-endian");
+    }
+    if (options.toc && (options.container == Container::Flac || options.pregapInPreviousFile))
+        throw std::runtime_error("a .toc names neither FLAC files nor pregaps in the previous file");
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const auto folder = std::filesystem::absolute(dir, ec);
@@ -72,32 +82,50 @@ Image writeImage(const std::string& dir, const std::string& name, const std::vec
         if (t == 0 || options.multiFile)
             image.bins.push_back((folder / binName(name, static_cast<int>(t + 1), options)).string());
 
+    // Which file holds sector k (counted from the track's first held sector) of track t.
+    const bool previous = options.multiFile && options.pregapInPreviousFile;
+    auto fileOf = [&](size_t t, uint32_t k) -> size_t {
+        if (!options.multiFile)
+            return 0;
+        return previous && t > 0 && k < tracks[t].pregap ? t - 1 : t;
+    };
+    std::vector<uint64_t> fileBytes(image.bins.size());
+    for (size_t t = 0; t < tracks.size(); ++t) {
+        fileBytes[fileOf(t, 0)] += uint64_t { tracks[t].pregap } * kSectorSize;
+        fileBytes[fileOf(t, tracks[t].pregap)] += uint64_t { tracks[t].sectors } * kSectorSize;
+    }
+
     std::vector<uint8_t> buffer;
-    std::unique_ptr<FileWriter> out;
+    std::unique_ptr<SectorSink> out;
+    size_t current = image.bins.size();
+    auto flush = [&] {
+        if (out)
+            out->write(buffer.data(), buffer.size());
+        buffer.clear();
+    };
     uint32_t lba = 0;
     for (size_t t = 0; t < tracks.size(); ++t) {
-        if (!out)
-            out = std::make_unique<FileWriter>(image.bins[options.multiFile ? t : 0]);
         lba += tracks[t].gap;
         const uint32_t held = tracks[t].pregap + tracks[t].sectors;
         for (uint32_t k = 0; k < held; ++k, ++lba) {
+            if (const size_t f = fileOf(t, k); f != current) {
+                flush();
+                if (out)
+                    out->close();
+                out = openSink(image.bins[f], options.container, fileBytes[f]);
+                current = f;
+            }
             buffer.resize(buffer.size() + kSectorSize);
             uint8_t* sector = buffer.data() + buffer.size() - kSectorSize;
             trackSector(image, t, k, lba, sector);
             if (options.motorola && tracks[t].kind == Kind::Audio)
                 swapBytes(sector, kSectorSize);
-            if (buffer.size() >= 256 * kSectorSize) {
-                out->write(buffer.data(), buffer.size());
-                buffer.clear();
-            }
-        }
-        if (options.multiFile || t + 1 == tracks.size()) {
-            out->write(buffer.data(), buffer.size());
-            buffer.clear();
-            out->close();
-            out.reset();
+            if (buffer.size() >= 256 * kSectorSize)
+                flush();
         }
     }
+    flush();
+    out->close();
     image.cue = (folder / (name + ".cue")).string();
     writeTextFile(image.cue, cueText(image));
     if (options.toc) {

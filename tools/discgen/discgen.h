@@ -28,16 +28,23 @@ struct TrackSpec {
     uint32_t gap = 0; // PREGAP sectors NOT held in the data: shift what follows, read as zeros
 };
 
+// How the audio is stored: raw bins, WAVE files, or FLAC files (audio tracks only for the last two).
+enum class Container { Bin, Wave, Flac };
+
 struct Options {
     bool motorola = false; // audio stored big-endian (cue MOTOROLA, .toc without SWAP); data never swapped
     bool multiFile = false; // one bin per track instead of one for the whole disc
-    bool toc = false; // also write NAME.toc (cdrdao) over the same bins
+    bool toc = false; // also write NAME.toc (cdrdao) over the same bins (not with FLAC files)
+    Container container = Container::Bin;
+    // With multiFile: a track's INDEX 00 sectors end the previous track's file, as rippers that split
+    // at INDEX 01 write them.
+    bool pregapInPreviousFile = false;
 };
 
 struct Image {
     std::string cue; // absolute path of NAME.cue
     std::string toc; // absolute path of NAME.toc, empty unless asked for
-    std::vector<std::string> bins; // absolute paths, in disc order
+    std::vector<std::string> bins; // absolute paths of the bins (or audio files), in disc order
     std::vector<TrackSpec> tracks; // as given
     Options options;
     std::vector<uint32_t> trackStart; // LBA of each track's INDEX 01 (track i+1)

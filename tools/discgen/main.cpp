@@ -10,11 +10,11 @@
 
 namespace {
 
-const char kUsage[]
-    = "usage: vellora-discgen --out DIR --name NAME [--toc] [--motorola] [--multi-file] TRACK...\n"
-      "       vellora-discgen --demo DIR\n"
-      "TRACK: KIND:SECTORS[:pregap=N][:gap=N], KIND audio, data (Mode 1) or mode2;\n"
-      "       pregap = INDEX 00 sectors held in the bin, gap = PREGAP sectors not held.\n";
+const char kUsage[] = "usage: vellora-discgen --out DIR --name NAME [--toc] [--motorola] [--multi-file]\n"
+                      "                      [--wav|--flac] [--index0-in-previous] TRACK...\n"
+                      "       vellora-discgen --demo DIR\n"
+                      "TRACK: KIND:SECTORS[:pregap=N][:gap=N], KIND audio, data (Mode 1) or mode2;\n"
+                      "       pregap = INDEX 00 sectors held in the bin, gap = PREGAP sectors not held.\n";
 
 int usage(const std::string& why)
 {
@@ -88,6 +88,12 @@ int main(int argc, char** argv)
             options.motorola = true;
         else if (arg == "--multi-file")
             options.multiFile = true;
+        else if (arg == "--wav")
+            options.container = discgen::Container::Wave;
+        else if (arg == "--flac")
+            options.container = discgen::Container::Flac;
+        else if (arg == "--index0-in-previous")
+            options.pregapInPreviousFile = true;
         else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;

@@ -7,7 +7,7 @@
 
 namespace discgen {
 
-// File name (no folder) of the bin holding track number (1-based); one bin for all unless multiFile.
+// File name (no folder) of the file holding track number (1-based); one for all unless multiFile.
 std::string binName(const std::string& name, int track, const Options& options);
 
 std::string cueText(const Image& image);

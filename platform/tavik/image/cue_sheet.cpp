@@ -1,5 +1,6 @@
-// Cue sheets: FILE / TRACK / INDEX / PREGAP / POSTGAP for the layout; TITLE / PERFORMER / SONGWRITER /
-// CATALOG / ISRC kept as the disc's text; the other metadata commands are skipped.
+// Cue sheets: FILE (raw bins, or WAVE / FLAC / AIFF files decoded to CD audio) / TRACK / INDEX / PREGAP /
+// POSTGAP for the layout; TITLE / PERFORMER / SONGWRITER / CATALOG / ISRC kept as the disc's text; the other
+// metadata commands are skipped.
 #include "sheets.h"
 
 #include "image_limits.h"
@@ -182,12 +183,14 @@ private:
         for (size_t k = 2; k + 1 < w.size(); ++k)
             name += " " + w[k].text;
         const std::string type = upper(w.back().text);
-        if (type != "BINARY" && type != "MOTOROLA")
-            return fail(
-                "file type " + w.back().text.substr(0, 20) + " is not supported (BINARY or MOTOROLA only)");
+        const bool raw = type == "BINARY" || type == "MOTOROLA";
+        // Ripping tools write FLAC files as WAVE or FLAC; the file's own signature decides which.
+        if (!raw && type != "WAVE" && type != "FLAC" && type != "AIFF")
+            return fail("file type " + w.back().text.substr(0, 20)
+                + " is not supported (BINARY, MOTOROLA, WAVE, FLAC or AIFF)");
         CueFile file;
         file.motorola = type == "MOTOROLA";
-        file.bin = plan_.openBin(folder_, name, error_);
+        file.bin = plan_.openBin(folder_, name, error_, raw ? FileKind::Raw : FileKind::Audio);
         if (file.bin < 0)
             return fail(error_);
         file.sectors = wholeSectors(plan_.files[static_cast<size_t>(file.bin)]);

@@ -2,6 +2,7 @@
 
 #include "image_limits.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,9 +22,25 @@ std::string resolve(const std::string& folder, const std::string& name)
     return p.lexically_normal().string();
 }
 
+// A FLAC stream opens with "fLaC", possibly after an ID3v2 tag that some taggers put in front.
+bool isFlac(int fd)
+{
+    uint8_t head[10] = {};
+    if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head))
+        return false;
+    uint64_t at = 0;
+    if (std::memcmp(head, "ID3", 3) == 0)
+        at = 10
+            + (uint64_t { head[6] & 0x7Fu } << 21 | uint64_t { head[7] & 0x7Fu } << 14
+                | uint64_t { head[8] & 0x7Fu } << 7 | (head[9] & 0x7Fu));
+    uint8_t magic[4] = {};
+    return ::pread(fd, magic, 4, static_cast<off_t>(at)) == 4 && std::memcmp(magic, "fLaC", 4) == 0;
+}
+
 } // namespace
 
-int ImagePlan::openBin(const std::string& sheetFolder, const std::string& name, std::string& error)
+int ImagePlan::openBin(
+    const std::string& sheetFolder, const std::string& name, std::string& error, FileKind kind)
 {
     if (name.empty()) {
         error = "a FILE entry names no file";
@@ -46,8 +63,13 @@ int ImagePlan::openBin(const std::string& sheetFolder, const std::string& name, 
             }
     }
     for (size_t i = 0; i < files.size(); ++i)
-        if (files[i].path == path)
+        if (files[i].path == path) {
+            if (files[i].file->decoded() != (kind != FileKind::Raw)) {
+                error = "\"" + name + "\" is named both as raw data and as an audio file";
+                return -1;
+            }
             return static_cast<int>(i);
+        }
 
     // Non-blocking, so a FIFO named as a bin cannot hang the open; only regular files are read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -61,20 +83,33 @@ int ImagePlan::openBin(const std::string& sheetFolder, const std::string& name, 
         error = "bin file \"" + name + "\" is not a regular file";
         return -1;
     }
-    if (static_cast<uint64_t>(st.st_size) > kMaxBinBytes) {
-        ::close(fd);
-        error = "bin file \"" + name + "\" is larger than any CD";
+    std::unique_ptr<ImageFile> file;
+    if (kind == FileKind::Raw) {
+        if (static_cast<uint64_t>(st.st_size) > kMaxBinBytes) {
+            ::close(fd);
+            error = "bin file \"" + name + "\" is larger than any CD";
+            return -1;
+        }
+        file = openRawFile(fd, static_cast<uint64_t>(st.st_size), name, error);
+    } else if (kind == FileKind::Audio && isFlac(fd)) {
+        file = openFlacFile(fd, name, error);
+    } else {
+        file = openWaveFile(fd, name, error);
+    }
+    if (!file)
+        return -1;
+    if (file->size() > kMaxBinBytes) {
+        error = "\"" + name + "\" holds more audio than any CD";
         return -1;
     }
-    std::FILE* f = ::fdopen(fd, "rb");
-    if (!f) {
-        ::close(fd);
-        error = "cannot open bin file \"" + name + "\": " + std::strerror(errno);
-        return -1;
-    }
-    files.push_back(
-        BinFile { path, std::unique_ptr<std::FILE, FileCloser>(f), static_cast<uint64_t>(st.st_size) });
+    const uint64_t size = file->size();
+    files.push_back(BinFile { path, std::move(file), size });
     return static_cast<int>(files.size() - 1);
+}
+
+bool ImagePlan::decoded() const
+{
+    return std::any_of(files.begin(), files.end(), [](const BinFile& f) { return f.file->decoded(); });
 }
 
 void ImagePlan::addZeros(uint32_t count)

@@ -7,22 +7,24 @@
 #pragma once
 
 #include "disc_source.h"
+#include "image_file.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace tavik::image {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 struct BinFile {
     std::string path;
-    std::unique_ptr<std::FILE, FileCloser> handle;
-    uint64_t size = 0; // bytes
+    std::unique_ptr<ImageFile> file;
+    uint64_t size = 0; // bytes it serves (decoded ones: of PCM)
+};
+
+enum class FileKind {
+    Raw, // bytes as stored
+    Wave, // a WAVE file: its data chunk's samples
+    Audio, // an audio container as a cue's WAVE / FLAC / AIFF names it: FLAC by its signature, else WAVE
 };
 
 struct Extent {
@@ -39,9 +41,12 @@ struct ImagePlan {
     DiscLayout layout;
     DiscText text; // the sheet's text commands
 
-    // Opens a bin named by the sheet (relative to the sheet's folder) once, however often it is named.
+    // Opens a file named by the sheet (relative to the sheet's folder) once, however often it is named.
     // Returns its index, or -1 with a reason in error.
-    int openBin(const std::string& sheetFolder, const std::string& name, std::string& error);
+    int openBin(const std::string& sheetFolder, const std::string& name, std::string& error,
+        FileKind kind = FileKind::Raw);
+    // True when any file's audio is decoded rather than read as stored.
+    bool decoded() const;
 
     // Appends count sectors at the current end of the disc.
     void addZeros(uint32_t count);

@@ -24,18 +24,11 @@ class ImageSource final : public DiscSource {
 public:
     explicit ImageSource(image::ImagePlan plan)
         : plan_(std::move(plan))
-        , next_(plan_.files.size(), UINT64_MAX)
-    {
-        // Rips read sector after sector: a large stream buffer saves a system call per 4 KiB.
-        // (The C library ignores the size of a buffer it is asked to allocate itself.)
-        for (const auto& file : plan_.files) {
-            buffers_.push_back(std::make_unique<char[]>(kStreamBuffer));
-            std::setvbuf(file.handle.get(), buffers_.back().get(), _IOFBF, kStreamBuffer);
-        }
-    }
+    { }
 
     const DiscLayout& layout() const override { return plan_.layout; }
     DiscText text() const override { return plan_.text; }
+    bool decodedAudio() const override { return plan_.decoded(); }
 
     bool readSectors(uint32_t lba, uint32_t count, uint8_t* out) override
     {
@@ -53,7 +46,7 @@ public:
             if (e.file < 0)
                 std::memset(dest, 0, n * kSectorBytes);
             else
-                ok &= readBin(e, static_cast<uint32_t>(pos - e.lba), n, dest);
+                ok &= readFile(e, static_cast<uint32_t>(pos - e.lba), n, dest);
             pos += n;
         }
         return ok;
@@ -68,34 +61,27 @@ private:
         return *std::prev(it);
     }
 
-    bool readBin(const image::Extent& e, uint32_t skip, uint64_t sectors, uint8_t* dest)
+    bool readFile(const image::Extent& e, uint32_t skip, uint64_t sectors, uint8_t* dest)
     {
-        std::FILE* f = plan_.files[static_cast<size_t>(e.file)].handle.get();
-        const size_t want = sectors * kSectorBytes;
-        size_t got = 0;
-        // A rip reads sector after sector: seeking only when the position moves keeps the stream's
-        // buffer (a seek drops it and costs a system call per sector).
+        image::ImageFile& file = *plan_.files[static_cast<size_t>(e.file)].file;
         const uint64_t at = e.offset + uint64_t { skip } * kSectorBytes;
-        uint64_t& next = next_[static_cast<size_t>(e.file)];
-        if (at == next || fseeko(f, static_cast<off_t>(at), SEEK_SET) == 0)
-            got = std::fread(dest, 1, want, f);
-        next = got == want ? at + want : UINT64_MAX;
-        if (got < want) {
-            // The bin shrank or failed under us: sectors not read whole are zeros and the read fails.
-            std::clearerr(f);
-            const size_t whole = got / kSectorBytes * kSectorBytes;
-            std::memset(dest + whole, 0, want - whole);
+        bool ok = file.read(at, sectors * kSectorBytes, dest);
+        if (!ok) {
+            // Sector by sector to learn which failed: those are zeros, the others keep their audio.
+            for (uint64_t i = 0; i < sectors; ++i) {
+                uint8_t* sector = dest + i * kSectorBytes;
+                if (sectors > 1 && file.read(at + i * kSectorBytes, kSectorBytes, sector))
+                    continue;
+                std::memset(sector, 0, kSectorBytes);
+            }
         }
         if (e.swap)
-            for (size_t i = 0; i + 1 < want; i += 2)
+            for (size_t i = 0; i + 1 < sectors * kSectorBytes; i += 2)
                 std::swap(dest[i], dest[i + 1]);
-        return got == want;
+        return ok;
     }
 
-    static constexpr size_t kStreamBuffer = 64 * 1024;
-    std::vector<std::unique_ptr<char[]>> buffers_; // declared first: outlives the streams that use them
     image::ImagePlan plan_;
-    std::vector<uint64_t> next_; // per bin: where its stream stands, UINT64_MAX when unknown
 };
 
 std::string lowerExtension(const std::string& path)

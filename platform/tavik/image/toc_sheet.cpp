@@ -1,5 +1,5 @@
 // cdrdao .toc files: the statements cdrdao itself writes for audio CDs and mixed discs.
-// Raw audio in a .toc is big-endian unless the FILE carries SWAP.
+// Raw audio in a .toc is big-endian unless the FILE carries SWAP; a file named *.wav is WAVE.
 #include "sheets.h"
 
 #include "image_limits.h"
@@ -216,9 +216,11 @@ private:
 
     bool file(bool audio)
     {
+        // A DATAFILE in an audio track is raw audio too, but positioned by bytes: no start, and a
+        // plain-number length counts bytes.
         const bool data = is("DATAFILE");
-        if (data == audio)
-            return fail(audio ? "DATAFILE in an audio track" : "FILE in a data track (use DATAFILE)");
+        if (!data && !audio)
+            return fail("FILE in a data track (use DATAFILE)");
         ++i_;
         const auto name = takeString();
         if (!name)
@@ -242,6 +244,10 @@ private:
                 break;
             }
         }
+        // cdrdao reads a file named *.wav as WAVE: its data chunk, little-endian.
+        const bool wave = audio && name->size() >= 4 && same(name->substr(name->size() - 4), ".wav");
+        if (wave && offset != 0)
+            return fail("\"" + *name + "\": a byte offset into a WAVE file is not supported");
         uint32_t first = 0;
         if (!data) {
             const auto s = takeSectors();
@@ -255,7 +261,7 @@ private:
             if (!length)
                 return false;
         }
-        const int bin = plan_.openBin(folder_, *name, error_);
+        const int bin = plan_.openBin(folder_, *name, error_, wave ? FileKind::Wave : FileKind::Raw);
         if (bin < 0)
             return fail(error_);
         const BinFile& f = plan_.files[static_cast<size_t>(bin)];
@@ -272,7 +278,7 @@ private:
             return fail("\"" + *name + "\": no data");
         if (!grow(*length))
             return false;
-        plan_.addData(bin, from, *length, audio && !swap);
+        plan_.addData(bin, from, *length, audio && (wave ? swap : !swap));
         return true;
     }
 

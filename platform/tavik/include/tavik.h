@@ -1,5 +1,6 @@
 // CD reader component: drive objects that list CD-ROM drives, read a disc's table of contents
-// and raw audio sectors. Drives are real devices (libcdio) or disc images mapped by VELLORA_DRIVES.
+// and raw audio sectors. Drives are real devices (libcdio) or disc images mapped by VELLORA_DRIVES
+// or opened with TVK_MountImage.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,8 @@ protected:
 enum : uint32_t {
     TVK_DRIVE_IMAGE = 1, // a disc image rather than a device
     TVK_DRIVE_SEAMS = 2, // test faults (?bad=, ?flaky=) are injected into its reads
+    TVK_DRIVE_DECODED
+    = 4, // an image whose audio is decoded (WAVE, FLAC files): only the drive object reads it
 };
 
 extern "C" {
@@ -60,4 +63,7 @@ TAVIK_API void TVKCALL TVK_DeleteInstance(I_TAVIKROM* object);
 // TVK_DRIVE_* flags, for readers that open it by other means (error-correcting reads). 1 when the
 // letter names a drive, else 0.
 TAVIK_API int32_t TVKCALL TVK_DescribeDrive(int32_t letter, char* path, int32_t size, uint32_t* flags);
+// Opens a .cue or .toc image as one more drive for the rest of the process and returns its letter
+// (the same one for the same sheet), or 0 with the reason in why (zero-terminated, cut to size).
+TAVIK_API int32_t TVKCALL TVK_MountImage(const char* path, char* why, int32_t size);
 }

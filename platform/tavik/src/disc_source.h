@@ -41,6 +41,8 @@ public:
     virtual ~DiscSource() = default;
     virtual DiscText text() const { return {}; }
     virtual const DiscLayout& layout() const = 0;
+    // True for an image whose audio is decoded from WAVE or FLAC files: only this reader reads it.
+    virtual bool decodedAudio() const { return false; }
     // Fills count x 2352 bytes; a sector that cannot be read is zeros and makes the result false.
     virtual bool readSectors(uint32_t lba, uint32_t count, uint8_t* out) = 0;
 };

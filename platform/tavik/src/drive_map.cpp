@@ -1,11 +1,15 @@
 #include "drive_map.h"
 
+#include "disc_source.h"
+
 #include <cdio/cdio.h>
 #include <cdio/device.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <mutex>
 #include <sstream>
 
 namespace tavik {
@@ -53,6 +57,33 @@ void parseSeams(const std::string& query, DriveEntry& entry)
     }
 }
 
+std::mutex g_mountedLock;
+std::vector<DriveEntry>& mounted() // guarded by g_mountedLock
+{
+    static std::vector<DriveEntry> images;
+    return images;
+}
+
+std::vector<DriveEntry> systemDrives()
+{
+    if (const char* spec = std::getenv("VELLORA_DRIVES"))
+        return parseDriveSpec(spec);
+
+    std::vector<DriveEntry> drives;
+    char** devices = cdio_get_devices(DRIVER_DEVICE);
+    if (!devices)
+        return drives;
+    char letter = 'D';
+    for (char** d = devices; *d && letter <= 'Z'; ++d) {
+        DriveEntry entry;
+        entry.letter = letter++;
+        entry.path = *d;
+        drives.push_back(std::move(entry));
+    }
+    cdio_free_device_list(devices);
+    return drives;
+}
+
 } // namespace
 
 std::vector<DriveEntry> parseDriveSpec(const std::string& spec)
@@ -92,22 +123,56 @@ std::vector<DriveEntry> parseDriveSpec(const std::string& spec)
 
 std::vector<DriveEntry> currentDrives()
 {
-    if (const char* spec = std::getenv("VELLORA_DRIVES"))
-        return parseDriveSpec(spec);
-
-    std::vector<DriveEntry> drives;
-    char** devices = cdio_get_devices(DRIVER_DEVICE);
-    if (!devices)
-        return drives;
-    char letter = 'D';
-    for (char** d = devices; *d && letter <= 'Z'; ++d) {
-        DriveEntry entry;
-        entry.letter = letter++;
-        entry.path = *d;
-        drives.push_back(std::move(entry));
+    std::vector<DriveEntry> drives = systemDrives();
+    const std::lock_guard lock(g_mountedLock);
+    for (const auto& image : mounted()) {
+        bool taken = false;
+        for (const auto& d : drives)
+            taken |= d.letter == image.letter;
+        if (!taken) // a drive that came later keeps its letter
+            drives.push_back(image);
     }
-    cdio_free_device_list(devices);
     return drives;
+}
+
+char mountImage(const std::string& path, std::string& error)
+{
+    error.clear();
+    if (!looksLikeImage(path)) {
+        error = path + ": not a disc image sheet (.cue or .toc expected)";
+        return 0;
+    }
+    std::error_code ec;
+    std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
+    if (ec)
+        full = path;
+    if (!openImage(full, error)) {
+        if (error == "no disc")
+            error = path + ": no such file";
+        return 0;
+    }
+    const std::vector<DriveEntry> drives = systemDrives();
+    const std::lock_guard lock(g_mountedLock);
+    for (const auto& image : mounted())
+        if (image.path == full)
+            return image.letter;
+    for (char letter = 'Z'; letter >= 'A'; --letter) {
+        bool taken = false;
+        for (const auto& d : drives)
+            taken |= d.letter == letter;
+        for (const auto& d : mounted())
+            taken |= d.letter == letter;
+        if (taken)
+            continue;
+        DriveEntry entry;
+        entry.letter = letter;
+        entry.path = full;
+        entry.image = true;
+        mounted().push_back(entry);
+        return letter;
+    }
+    error = "every drive letter is in use";
+    return 0;
 }
 
 } // namespace tavik

@@ -23,7 +23,12 @@ struct DriveEntry {
 // "?flaky=400-410" sectors that read wrong at first; both together as "?bad=5&flaky=7-9".
 std::vector<DriveEntry> parseDriveSpec(const std::string& spec);
 
-// The drives of this machine, letters from 'D' on.
+// The drives of this machine, letters from 'D' on, then the images opened as drives.
 std::vector<DriveEntry> currentDrives();
+
+// Opens a .cue or .toc sheet as one more drive for the rest of the process; the letter is taken
+// from 'Z' down among those no drive uses (the same letter again for the same sheet). 0 with the
+// reason when the sheet cannot be read as a disc or no letter is free.
+char mountImage(const std::string& path, std::string& error);
 
 } // namespace tavik

@@ -25,6 +25,7 @@ public:
     { }
     const DiscLayout& layout() const override { return inner_->layout(); }
     DiscText text() const override { return inner_->text(); }
+    bool decodedAudio() const override { return inner_->decodedAudio(); }
     bool readSectors(uint32_t lba, uint32_t count, uint8_t* out) override
     {
         bool ok = true;

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <string>
 
 namespace tavik {
 
@@ -136,10 +138,33 @@ extern "C" TAVIK_API int32_t TVKCALL TVK_DescribeDrive(
             std::memcpy(path, drive.path.data(), n);
             path[n] = 0;
         }
-        if (flags)
+        if (flags) {
             *flags = (drive.image ? TVK_DRIVE_IMAGE : 0u)
                 | (drive.badSectors.empty() && drive.flakySectors.empty() ? 0u : TVK_DRIVE_SEAMS);
+            std::string error;
+            if (drive.image)
+                if (auto source = tavik::openImage(drive.path, error); source && source->decodedAudio())
+                    *flags |= TVK_DRIVE_DECODED;
+        }
         return 1;
     }
     return 0;
+}
+
+extern "C" TAVIK_API int32_t TVKCALL TVK_MountImage(const char* path, char* why, int32_t size)
+{
+    std::string error = "no image named";
+    char letter = 0;
+    try {
+        if (path)
+            letter = tavik::mountImage(path, error);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (why && size > 0) {
+        const size_t n = letter ? 0 : std::min(error.size(), static_cast<size_t>(size - 1));
+        std::memcpy(why, error.data(), n);
+        why[n] = 0;
+    }
+    return letter;
 }
