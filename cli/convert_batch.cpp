@@ -47,6 +47,11 @@ int formatOf(const ConvertRequest& r)
 
 } // namespace
 
+uint32_t ConvertRequest::tagFlags() const
+{
+    return id3v1 ? uint32_t(VLR_TAG_ID3V1) : 0u;
+}
+
 bool ConvertRequest::batch() const
 {
     if (to == "flac" || vbr >= 0 || jobs > 0)
@@ -82,6 +87,7 @@ int convertInBatch(const ConvertRequest& request)
     }
     VLRDLL_ConvertBatch_SetJobs(batch.get(), static_cast<uint32_t>(request.jobs));
     VLRDLL_ConvertBatch_SetOverwrite(batch.get(), request.overwrite);
+    VLRDLL_ConvertBatch_SetTagFlags(batch.get(), request.tagFlags());
 
     Shown shown;
     std::vector<std::string> paths;

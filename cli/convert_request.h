@@ -1,6 +1,7 @@
 // convert: what the command line asks for.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct ConvertRequest {
     int flacLevel = -1; // -1: the default level
     int jobs = 0; // 0: not given
     bool overwrite = false;
+    bool id3v1 = false; // --id3v1: MP3 outputs get an ID3v1 tag as well
+    uint32_t tagFlags() const;
     // The batch converter on several workers takes what the file-by-file conversion cannot: FLAC, VBR, any
     // source libsndfile reads, --jobs.
     bool batch() const;

@@ -83,6 +83,14 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r)
             r.offline = true;
             continue;
         }
+        if (option == "--id3v1") {
+            r.id3v1 = true;
+            continue;
+        }
+        if (option == "--htoa") {
+            r.hiddenTrack = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return false;
         const std::string value = argv[++i];
@@ -151,6 +159,12 @@ bool resolveTracks(const RipRequest& r, std::vector<uint32_t>& tracks)
             std::fprintf(stderr, "vellora-cli: track %u is a data track\n", t);
             ok = false;
         }
+    }
+    if (ok && r.hiddenTrack) {
+        if (VLRDLL_TOC_GetHiddenAudioSectors(toc) > 0)
+            tracks.insert(tracks.begin(), 0);
+        else
+            std::fprintf(stderr, "vellora-cli: the disc has no hidden audio before track 1\n");
     }
     VLRDLL_FreeTOC(toc);
     return ok;

@@ -27,6 +27,8 @@ struct RipRequest {
     bool offline = false; // --offline: metadata from the local store and CD-Text only
     int release = 1; // --release N: the N-th candidate of the lookup
     bool id3v24 = false; // --id3 2.4
+    bool id3v1 = false; // --id3v1: an ID3v1 tag at the end of MP3 files as well
+    bool hiddenTrack = false; // --htoa: the audio before track 1's INDEX 01 as track 0
     bool verified() const { return !mode.empty() || offsetGiven; }
     const char* extension() const;
 };
@@ -35,6 +37,7 @@ struct RipRequest {
 bool parseRipRequest(int argc, char** argv, RipRequest& r);
 
 // The tracks to rip, checked against the disc; false (with the reason on stderr) when one is not there.
+// With --htoa, track 0 (the hidden audio) comes first when the disc has some; a notice when it has none.
 bool resolveTracks(const RipRequest& r, std::vector<uint32_t>& tracks);
 
 } // namespace cli

@@ -13,6 +13,11 @@ struct TagsFree {
 };
 using Tags = std::unique_ptr<VLR_TAGS, TagsFree>;
 
+// Track 0 has no entry of its own in any source: it is named and tagged as what it is.
+const char* const kHiddenTitle = "Hidden audio";
+// Fields of track 1 that do not belong to the audio before it.
+const char* const kTrackOwnFields[] = { "track", "isrc", "musicbrainz_recordingid", "musicbrainz_trackid" };
+
 const char* const kGainFields[]
     = { "replaygain_track_gain", "replaygain_track_peak", "replaygain_album_gain", "replaygain_album_peak" };
 
@@ -59,6 +64,8 @@ vlr::NameFields RipMetadata::nameFields(uint32_t track)
     const std::lock_guard lock(mutex_);
     vlr::NameFields f;
     f.track = static_cast<int>(track);
+    if (track == 0)
+        f.title = kHiddenTitle;
     if (!disc_)
         return f;
     f.artist = VLRDLL_Disc_Get(disc_, "albumartist");
@@ -79,7 +86,12 @@ bool RipMetadata::tag(uint32_t track, const std::string& path, uint32_t flags)
     Tags tags;
     {
         const std::lock_guard lock(mutex_);
-        tags.reset(VLRDLL_Disc_TrackTags(disc_, static_cast<int32_t>(track)));
+        tags.reset(VLRDLL_Disc_TrackTags(disc_, static_cast<int32_t>(track == 0 ? 1 : track)));
+    }
+    if (tags && track == 0) {
+        VLRDLL_Tags_Set(tags.get(), "title", kHiddenTitle);
+        for (const char* field : kTrackOwnFields)
+            VLRDLL_Tags_Set(tags.get(), field, "");
     }
     if (!tags) {
         std::fprintf(stderr, "vellora-cli: track %u is not in the disc's record\n", track);

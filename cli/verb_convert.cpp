@@ -36,6 +36,8 @@ bool parseRequest(int argc, char** argv, Request& r)
         const std::string arg = argv[i];
         if (arg == "--overwrite") {
             r.overwrite = true;
+        } else if (arg == "--id3v1") {
+            r.id3v1 = true;
         } else if (arg == "--to" || arg == "--out" || arg == "--bitrate" || arg == "--vbr"
             || arg == "--flac-level" || arg == "--jobs") {
             if (i + 1 >= argc)
@@ -85,14 +87,14 @@ int verbConvert(int argc, char** argv)
     for (const std::string& input : request.inputs) {
         const std::string name = fs::path(input).filename().replace_extension(toMp3 ? ".mp3" : ".wav");
         jobs.push_back({ name, (fs::path(request.out) / name).string(),
-            [&input, toMp3](const char* path, cli::Progress& progress) {
+            [&input, toMp3, flags = request.tagFlags()](const char* path, cli::Progress& progress) {
                 const cli::ShownProgress shown(progress);
                 const int32_t ok = toMp3 ? VLRDLL_WAV_to_MP3(input.c_str(), path, cli::engineProgress)
                                          : VLRDLL_MP3_to_WAV(input.c_str(), path, cli::engineProgress);
                 cli::JobResult result;
                 result.outcome = ok ? cli::JobResult::Outcome::Done : cli::JobResult::Outcome::Failed;
                 // The audio is there, but a file without the source's tags is not what was asked for.
-                if (ok && !VLRDLL_Tags_Copy(input.c_str(), path, 0)) {
+                if (ok && !VLRDLL_Tags_Copy(input.c_str(), path, flags)) {
                     result.outcome = cli::JobResult::Outcome::Failed;
                     result.error = std::string(path) + ": the tags of " + input + " were not carried over";
                 }

@@ -103,7 +103,8 @@ int verbRip(int argc, char** argv)
     cli::RipMetadata meta(request.drive, request.offline, request.release);
     if (!meta.usable())
         return 2;
-    const uint32_t tagFlags = request.id3v24 ? uint32_t(VLR_TAG_ID3V24) : 0u;
+    const uint32_t tagFlags
+        = (request.id3v24 ? uint32_t(VLR_TAG_ID3V24) : 0u) | (request.id3v1 ? uint32_t(VLR_TAG_ID3V1) : 0u);
     cli::RipDisplay display;
     std::vector<Planned> planned;
     int failures = 0;

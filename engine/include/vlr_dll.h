@@ -153,11 +153,15 @@ typedef int32_t(VLRCALL* VlrDiscRipProgressFn)(void* context, const VlrDiscRipPr
 /* After a file is complete, from a worker's thread (with ReplayGain: after the last track, in order);
  * 0 fails the track and the run. */
 typedef int32_t(VLRCALL* VlrDiscRipFileDoneFn)(void* context, uint32_t track, const char* path);
+/* Hidden audio: some discs start track 1's INDEX 01 after the disc's first sector and hide audio before it.
+ * Rips take it as track 0 (file from the first sector to track 1's INDEX 01; the AccurateRip database keeps
+ * no checksums for it). Its length in sectors, 0 when the disc has none or track 1 is data. */
+VLR_API uint32_t VLRCALL VLRDLL_TOC_GetHiddenAudioSectors(DiscToc* toc);
 /* A new job for the drive, owned by the caller (VLRDLL_DiscRip_Free); null for an unknown format. Defaults:
  * MP3 CBR 128 kbit/s, VBR preset 2, FLAC level 5 with verify, workers = cores, no overwrite, no ReplayGain.
  */
 VLR_API VlrDiscRip* VLRCALL VLRDLL_DiscRip_Create(DriveLetter drive, int32_t format);
-/* Adds a track and the path of its file; 0 for a null path. */
+/* Adds a track and the path of its file; 0 for a null path. Track 0 is the hidden audio (below). */
 VLR_API int32_t VLRCALL VLRDLL_DiscRip_AddTrack(VlrDiscRip* rip, uint32_t track, const char* path);
 /* The format's one setting: CBR kbit/s (8-320), VBR preset (0-9) or FLAC level (0-8); 0 when out of range. */
 VLR_API int32_t VLRCALL VLRDLL_DiscRip_SetQuality(VlrDiscRip* rip, int32_t value);
@@ -188,7 +192,8 @@ VLR_API void VLRCALL VLRDLL_DiscRip_Free(VlrDiscRip* rip);
  * drive's read offset corrected, secure re-reads, a log and a cue sheet beside the files.
  * Settings (process-wide), as texts: "mode" burst|secure|verify (default verify), "offset" in samples
  * (-2939..2939, default 0), "accuraterip_url" (the database's base address; "" = the public one,
- * "off" = no lookups; VELLORA_ACCURATERIP_URL overrides it). */
+ * "off" = no lookups; VELLORA_ACCURATERIP_URL overrides it), "hidden_track" 1|0 (default 0: whether the
+ * GUI and CLI add track 0, the hidden audio, to their rips; see VLRDLL_TOC_GetHiddenAudioSectors). */
 #define VLR_READ_BURST 0 /* every sector read once */
 #define VLR_READ_SECURE 1 /* every track read twice, disagreeing sectors re-read; paranoia where possible */
 #define VLR_READ_VERIFY 2 /* burst, then secure re-reads of the tracks the database does not confirm */
@@ -196,6 +201,7 @@ VLR_API void VLRCALL VLRDLL_DiscRip_Free(VlrDiscRip* rip);
 #define VLR_AR_ACCURATE 1
 #define VLR_AR_NOT_ACCURATE 2
 #define VLR_AR_NOT_IN_DATABASE 3
+#define VLR_AR_NOT_COVERED 4 /* track 0, the hidden audio: the database keeps no checksums for it */
 /* 1 when the setting was taken; 0 for an unknown key or a value that does not fit. */
 VLR_API int32_t VLRCALL VLRDLL_Verify_SetOption(const char* key, const char* value);
 /* The setting's text, zero-terminated and cut to size; 1 on success. */
@@ -223,7 +229,7 @@ typedef struct VlrTrackVerification {
 VLR_API VlrVerifiedRip* VLRCALL VLRDLL_VerifiedRip_Create(DriveLetter drive, int32_t format);
 VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetQuality(VlrVerifiedRip* rip, int32_t value);
 VLR_API void VLRCALL VLRDLL_VerifiedRip_SetJobs(VlrVerifiedRip* rip, uint32_t jobs);
-/* Adds a track and its file (in the order they are read); 0 for a null path. */
+/* Adds a track and its file (in the order they are read; track 0 = the hidden audio); 0 for a null path. */
 VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_AddTrack(VlrVerifiedRip* rip, uint32_t track, const char* path);
 VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetMode(VlrVerifiedRip* rip, int32_t mode); /* VLR_READ_ */
 VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetOffset(VlrVerifiedRip* rip, int32_t offset); /* samples */
@@ -270,6 +276,8 @@ VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_Add(
 VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_SetQuality(VlrConvertBatch* batch, int32_t value);
 VLR_API void VLRCALL VLRDLL_ConvertBatch_SetJobs(VlrConvertBatch* batch, uint32_t jobs);
 VLR_API void VLRCALL VLRDLL_ConvertBatch_SetOverwrite(VlrConvertBatch* batch, int32_t overwrite);
+/* VLR_TAG_ flags for the tags carried over (default 0: ID3v2.3 only, cover kept). */
+VLR_API void VLRCALL VLRDLL_ConvertBatch_SetTagFlags(VlrConvertBatch* batch, uint32_t flags);
 /* VLR_RIP_DONE when every file was converted, VLR_RIP_CANCELLED after a stop, else VLR_RIP_FAILED. */
 VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_Run(
     VlrConvertBatch* batch, VlrConvertProgressFn progress, void* context);

@@ -389,8 +389,9 @@ DiscRipResult DiscRipJob::run()
     for (size_t i = 0; i < request_.tracks.size(); ++i) {
         TrackInfo info {};
         const uint32_t track = request_.tracks[i].track;
-        if (!trackInfo(toc.get(), track, info) || !info.IsAudio || info.EndSector < info.StartSector) {
-            result.error = "the disc has no audio track " + std::to_string(track);
+        if (!audioSpan(toc.get(), track, info)) {
+            result.error = track == 0 ? std::string("the disc has no hidden audio before track 1")
+                                      : "the disc has no audio track " + std::to_string(track);
             return result;
         }
         run.lanes[i].sectors = info.SectorCount;

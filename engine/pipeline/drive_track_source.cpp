@@ -46,6 +46,30 @@ private:
 
 } // namespace
 
+uint32_t hiddenAudioSectors(const DiscToc* toc)
+{
+    TrackInfo first {};
+    if (firstTrack(toc) != 1 || !trackInfo(toc, 1, first) || !first.IsAudio)
+        return 0;
+    return first.StartSector;
+}
+
+bool audioSpan(const DiscToc* toc, uint32_t track, TrackInfo& info)
+{
+    if (track != 0)
+        return trackInfo(toc, track, info) && info.IsAudio && info.EndSector >= info.StartSector;
+    info = {};
+    const uint32_t sectors = hiddenAudioSectors(toc);
+    if (sectors == 0)
+        return false;
+    info.IsAudio = 1;
+    info.SectorCount = info.EndSector = sectors;
+    info.Minutes = static_cast<uint8_t>(sectors / 4500);
+    info.Seconds = static_cast<uint8_t>(sectors / 75 % 60);
+    info.Frames = static_cast<uint8_t>(sectors % 75);
+    return true;
+}
+
 std::unique_ptr<TrackSource> openDriveTrack(DriveLetter drive, uint32_t track)
 {
     DriveHandle handle(OpenDrive(drive));
@@ -53,7 +77,7 @@ std::unique_ptr<TrackSource> openDriveTrack(DriveLetter drive, uint32_t track)
         return nullptr;
     TocHandle toc(ReadDiscToc(handle.get()));
     TrackInfo info {};
-    if (!toc || !trackInfo(toc.get(), track, info) || !info.IsAudio || info.EndSector < info.StartSector)
+    if (!toc || !audioSpan(toc.get(), track, info))
         return nullptr;
     return std::make_unique<DriveTrackSource>(std::move(handle), info);
 }

@@ -2,6 +2,7 @@
 #include "frame/export_guard.h"
 #include "pipeline/convert_batch.h"
 #include "rip/lame_encoder.h"
+#include "tags/tag_fields.h"
 #include "vlr_dll.h"
 
 #include <atomic>
@@ -86,6 +87,12 @@ VLR_API void VLRCALL VLRDLL_ConvertBatch_SetOverwrite(VlrConvertBatch* batch, in
 {
     if (batch)
         batch->request.overwrite = overwrite != 0;
+}
+
+VLR_API void VLRCALL VLRDLL_ConvertBatch_SetTagFlags(VlrConvertBatch* batch, uint32_t flags)
+{
+    if (batch)
+        batch->request.tagOptions = vlr::tagOptionsFromFlags(flags);
 }
 
 VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_Run(

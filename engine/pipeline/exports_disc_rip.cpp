@@ -1,8 +1,10 @@
 // Exports: the whole-disc rip job.
 #include "frame/export_guard.h"
 #include "pipeline/disc_rip_job.h"
+#include "pipeline/drive_track_source.h"
 #include "pipeline/track_status_code.h"
 #include "rip/lame_encoder.h"
+#include "tags/tag_fields.h"
 #include "vlr_dll.h"
 
 #include <atomic>
@@ -28,6 +30,11 @@ const vlr::TrackOutcome* outcome(const VlrDiscRip* rip, uint32_t index)
 } // namespace
 
 extern "C" {
+
+VLR_API uint32_t VLRCALL VLRDLL_TOC_GetHiddenAudioSectors(DiscToc* toc)
+{
+    return vlr::guarded<uint32_t>(0, [&] { return vlr::hiddenAudioSectors(toc); });
+}
 
 VLR_API VlrDiscRip* VLRCALL VLRDLL_DiscRip_Create(DriveLetter drive, int32_t format)
 {
@@ -89,11 +96,8 @@ VLR_API void VLRCALL VLRDLL_DiscRip_SetReplayGain(VlrDiscRip* rip, int32_t on)
 
 VLR_API void VLRCALL VLRDLL_DiscRip_SetTagFlags(VlrDiscRip* rip, uint32_t flags)
 {
-    if (!rip)
-        return;
-    rip->request.tagOptions.id3Version = flags & VLR_TAG_ID3V24 ? vlr::Id3Version::V24 : vlr::Id3Version::V23;
-    rip->request.tagOptions.id3v1 = (flags & VLR_TAG_ID3V1) != 0;
-    rip->request.tagOptions.cover = (flags & VLR_TAG_NO_COVER) == 0;
+    if (rip)
+        rip->request.tagOptions = vlr::tagOptionsFromFlags(flags);
 }
 
 VLR_API int32_t VLRCALL VLRDLL_DiscRip_Run(

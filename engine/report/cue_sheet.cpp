@@ -49,13 +49,21 @@ std::string cueSheetText(const std::vector<CueTrack>& tracks, const verify::Disc
 
     for (size_t i = 0; i < tracks.size(); ++i) {
         const CueTrack& t = tracks[i];
+        if (t.number == 0) {
+            // The hidden audio's file holds track 1's INDEX 00; the database has no checksums for it.
+            text += "REM HIDDEN_AUDIO " + msf(disc.tracks.front().start) + " not part of AccurateRip\n";
+            if (i + 1 < tracks.size() && tracks[i + 1].number == 1)
+                text += "FILE " + quoted(t.file.filename().string()) + " " + fileType(t.file) + "\n";
+            continue;
+        }
         const CueTrack* previous = i > 0 && tracks[i - 1].number + 1 == t.number ? &tracks[i - 1] : nullptr;
         auto factsIt = facts.tracks.find(t.number);
         const TrackFacts trackFacts = factsIt != facts.tracks.end() ? factsIt->second : TrackFacts {};
         const meta::TrackMetadata* meta = metadata.track(static_cast<int>(t.number));
 
         // The gap before INDEX 01: inside the previous track's file when that was ripped, else as
-        // a PREGAP (silence) of its length. Before track 1 that is hidden audio not ripped.
+        // a PREGAP (silence) of its length. Before track 1 that is hidden audio: in track 0's file when
+        // it was ripped, else left out.
         uint32_t gapStart = trackFacts.pregapStart.value_or(t.start);
         if (t.number == disc.tracks.front().number)
             gapStart = 0;

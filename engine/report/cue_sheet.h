@@ -13,7 +13,7 @@
 namespace vlr::report {
 
 struct CueTrack {
-    uint32_t number = 0;
+    uint32_t number = 0; // 0: the hidden audio before track 1
     std::filesystem::path file; // only the name is written: the sheet lies beside the files
     uint32_t start = 0; // INDEX 01, logical
 };

@@ -91,8 +91,13 @@ std::string sectorRanges(const std::vector<uint32_t>& sectors)
 
 std::string summaryLine(const VerifiedRipResult& r)
 {
-    size_t accurate = 0, notAccurate = 0, unknown = 0, failed = 0;
+    size_t accurate = 0, notAccurate = 0, unknown = 0, failed = 0, hidden = 0;
     for (const auto& t : r.tracks) {
+        if (t.track == 0) { // the hidden audio: nothing to compare, named on its own below
+            hidden = t.status == TrackStatus::Done ? 1 : 0;
+            failed += 1 - hidden;
+            continue;
+        }
         if (t.status != TrackStatus::Done) {
             ++failed;
             continue;
@@ -104,7 +109,9 @@ std::string summaryLine(const VerifiedRipResult& r)
         else
             ++unknown;
     }
-    const size_t n = r.tracks.size();
+    size_t n = 0;
+    for (const auto& t : r.tracks)
+        n += t.track != 0 ? 1 : 0;
     std::string line;
     if (r.status == RunStatus::Cancelled)
         line = "Rip cancelled; ";
@@ -118,6 +125,8 @@ std::string summaryLine(const VerifiedRipResult& r)
         line += ", " + std::to_string(notAccurate) + " NOT accurate";
     if (unknown)
         line += ", " + std::to_string(unknown) + " not verified (not in database or not checked)";
+    if (hidden)
+        line += ", hidden audio as track 0";
     if (failed)
         line += ", " + std::to_string(failed) + " not ripped";
     const uint64_t unreadable = r.unreadableSectors();
@@ -160,8 +169,12 @@ std::string ripLogText(const VerifiedRipResult& r, const LogContext& context)
     if (r.lookupAsked)
         text += "\n                " + r.lookup.url;
     text += "\n";
-    if (r.hiddenTrackSectors > 0)
-        text += "Hidden audio:   " + msf(r.hiddenTrackSectors) + " before track 1 (not ripped)\n";
+    if (r.hiddenTrackSectors > 0) {
+        const bool ripped
+            = std::any_of(r.tracks.begin(), r.tracks.end(), [](const auto& t) { return t.track == 0; });
+        text += "Hidden audio:   " + msf(r.hiddenTrackSectors) + " before track 1 "
+            + (ripped ? "(ripped as track 0; not part of AccurateRip)" : "(not ripped)") + "\n";
+    }
 
     for (const auto& t : r.tracks) {
         char head[32];

@@ -18,11 +18,7 @@ namespace {
 
 vlr::TagOptions optionsFrom(uint32_t flags)
 {
-    vlr::TagOptions options;
-    options.id3Version = flags & VLR_TAG_ID3V24 ? vlr::Id3Version::V24 : vlr::Id3Version::V23;
-    options.id3v1 = flags & VLR_TAG_ID3V1;
-    options.cover = !(flags & VLR_TAG_NO_COVER);
-    return options;
+    return vlr::tagOptionsFromFlags(flags);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tags/tag_fields.h"
 
 #include "tags/tag_text.h"
+#include "vlr_dll.h"
 
 namespace vlr {
 
@@ -101,6 +102,15 @@ std::optional<std::string> tagField(const TagSet& t, std::string_view name)
             return f.peak ? tagtext::peakText(gain->peak) : tagtext::gainText(gain->gainDb);
         }
     return std::nullopt;
+}
+
+TagOptions tagOptionsFromFlags(uint32_t flags)
+{
+    TagOptions options;
+    options.id3Version = flags & VLR_TAG_ID3V24 ? Id3Version::V24 : Id3Version::V23;
+    options.id3v1 = (flags & VLR_TAG_ID3V1) != 0;
+    options.cover = (flags & VLR_TAG_NO_COVER) == 0;
+    return options;
 }
 
 } // namespace vlr

@@ -15,4 +15,7 @@ bool setTagField(TagSet& tags, std::string_view name, std::string_view value);
 // The field as text ("" when unset); nullopt for an unknown name.
 std::optional<std::string> tagField(const TagSet& tags, std::string_view name);
 
+// The options the exports' VLR_TAG_ flags stand for.
+TagOptions tagOptionsFromFlags(uint32_t flags);
+
 } // namespace vlr

@@ -106,6 +106,8 @@ std::string describe(const ArTrackResult& result)
         return "not accurate (best confidence " + std::to_string(result.maxConfidence) + ")";
     case ArVerdict::NotInDatabase:
         return "not in database";
+    case ArVerdict::NotCovered:
+        return "not part of AccurateRip (hidden audio)";
     case ArVerdict::Unchecked:
         break;
     }

@@ -36,6 +36,7 @@ enum class ArVerdict {
     NotAccurate, // the disc is known, this track's checksums are not among its entries
     NotInDatabase, // no entry for the disc (or none for this track: all confidences 0)
     Unchecked, // no lookup was made or it failed
+    NotCovered, // hidden audio before track 1: the database keeps no checksums for it
 };
 
 struct ArTrackResult {
@@ -49,7 +50,8 @@ struct ArTrackResult {
 ArTrackResult compareTrack(
     const std::vector<ReplyChunk>& chunks, size_t trackIndex, uint32_t v1, uint32_t v2);
 
-// "accurate (confidence 12 of 20)", "not accurate (best confidence 20)", "not in database", "not checked".
+// "accurate (confidence 12 of 20)", "not accurate (best confidence 20)", "not in database", "not checked",
+// "not part of AccurateRip (hidden audio)".
 std::string describe(const ArTrackResult& result);
 
 } // namespace vlr::verify

@@ -42,6 +42,8 @@ int32_t verdictOf(vlr::verify::ArVerdict verdict)
         return VLR_AR_NOT_ACCURATE;
     case ArVerdict::NotInDatabase:
         return VLR_AR_NOT_IN_DATABASE;
+    case ArVerdict::NotCovered:
+        return VLR_AR_NOT_COVERED;
     case ArVerdict::Unchecked:
         break;
     }
@@ -79,6 +81,8 @@ VLR_API int32_t VLRCALL VLRDLL_Verify_GetOption(const char* key, char* value, in
             text = std::to_string(s.offset);
         else if (k == "accuraterip_url")
             text = s.accurateRipUrl;
+        else if (k == "hidden_track")
+            text = s.hiddenTrack ? "1" : "0";
         else
             return 0;
         copyText(text, value, size);

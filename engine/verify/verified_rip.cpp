@@ -79,6 +79,19 @@ struct VerifiedRip::Run {
     std::map<uint32_t, TrackReadReport> reports; // by track, filled by the sources
     std::map<uint32_t, size_t> index; // track number -> disc.tracks index
 
+    std::unique_ptr<TrackSource> source(ShiftedReader& reader, uint32_t start, uint32_t sectors,
+        uint32_t audioEnd, bool secure, TrackReadReport& report)
+    {
+        if (secure) {
+            auto s = std::make_unique<SecureSource>(reader, start, sectors, report, &owner.cancelled_);
+            s->setAudioEnd(audioEnd);
+            return s;
+        }
+        auto s = std::make_unique<BurstSource>(reader, start, sectors, report);
+        s->setAudioEnd(audioEnd);
+        return s;
+    }
+
     DiscRipResult pass(const std::vector<RipTrack>& tracks, bool secure, bool overwrite,
         ShiftedReader& reader, ChecksumObserver& observer)
     {
@@ -89,6 +102,10 @@ struct VerifiedRip::Run {
         for (const auto& t : tracks)
             reports[t.track]; // made here, so the reader thread only fills them
         request.source = [this, secure, &reader](uint32_t track) -> std::unique_ptr<TrackSource> {
+            TrackReadReport& report = reports.at(track);
+            if (track == 0) // the hidden audio: from the disc's first sector to track 1's INDEX 01
+                return source(
+                    reader, 0, disc.tracks.front().start, disc.tracks.front().start, secure, report);
             const auto it = index.find(track);
             if (it == index.end())
                 return nullptr;
@@ -99,16 +116,7 @@ struct VerifiedRip::Run {
             const uint32_t sectors
                 = (next < disc.tracks.size() ? disc.tracks[next].start : disc.leadout) - start;
             const uint32_t audioEnd = start + trackSectors(disc, it->second);
-            TrackReadReport& report = reports.at(track);
-            if (secure) {
-                auto source
-                    = std::make_unique<SecureSource>(reader, start, sectors, report, &owner.cancelled_);
-                source->setAudioEnd(audioEnd);
-                return source;
-            }
-            auto source = std::make_unique<BurstSource>(reader, start, sectors, report);
-            source->setAudioEnd(audioEnd);
-            return source;
+            return source(reader, start, sectors, audioEnd, secure, report);
         };
         DiscRipJob job(std::move(request));
         {
@@ -155,7 +163,17 @@ VerifiedRipResult VerifiedRip::run()
     Run run { *this, *layout, {}, {} };
     for (size_t i = 0; i < run.disc.tracks.size(); ++i)
         run.index[run.disc.tracks[i].number] = i;
+    const auto& front = run.disc.tracks.front();
+    if (front.number == 1 && front.audio)
+        result.hiddenTrackSectors = front.start;
     for (const auto& t : request_.rip.tracks) {
+        if (t.track == 0) {
+            if (result.hiddenTrackSectors == 0) {
+                result.error = "the disc has no hidden audio before track 1";
+                return result;
+            }
+            continue;
+        }
         const auto it = run.index.find(t.track);
         if (it == run.index.end() || !run.disc.tracks[it->second].audio) {
             result.error = "track " + std::to_string(t.track) + " is not an audio track of this disc";
@@ -163,8 +181,6 @@ VerifiedRipResult VerifiedRip::run()
         }
     }
     result.ids = accurateRipId(run.disc);
-    if (!run.disc.tracks.empty() && run.disc.tracks.front().audio)
-        result.hiddenTrackSectors = run.disc.tracks.front().start;
 
     // The lookup runs while the first pass reads.
     std::future<ArLookup> lookup;
@@ -223,6 +239,11 @@ VerifiedRipResult VerifiedRip::run()
     auto verdict = [&](uint32_t track) {
         const ArLookup& l = lookupResult();
         const auto sums = observer.sums(track);
+        if (track == 0 && sums) {
+            ArTrackResult r;
+            r.verdict = ArVerdict::NotCovered;
+            return r;
+        }
         if (!sums || !result.lookupAsked || l.status == ArLookup::Status::Failed)
             return ArTrackResult {};
         if (l.status == ArLookup::Status::NotInDatabase) {
@@ -292,7 +313,7 @@ VerifiedRipResult VerifiedRip::run()
     if (!request_.cuePath.empty() && result.status == RunStatus::Done) {
         std::vector<report::CueTrack> cue;
         for (const auto& t : request_.rip.tracks)
-            cue.push_back({ t.track, t.path, run.disc.tracks[run.index[t.track]].start });
+            cue.push_back({ t.track, t.path, t.track == 0 ? 0 : run.disc.tracks[run.index[t.track]].start });
         std::sort(cue.begin(), cue.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
         std::string error;
         const std::string text = report::cueSheetText(

@@ -11,7 +11,7 @@ namespace vlr::verify {
 namespace {
 
 std::mutex g_lock;
-VerifySettings g_settings { ReadMode::Verify, 0, VELLORA_BUILD_ACCURATERIP_URL };
+VerifySettings g_settings { ReadMode::Verify, 0, VELLORA_BUILD_ACCURATERIP_URL, false };
 
 bool plainUrl(std::string_view url)
 {
@@ -93,6 +93,14 @@ bool changeVerifySetting(std::string_view key, std::string_view value, std::stri
             error = "the database address must be a plain http:// or https:// address";
             return false;
         }
+        return true;
+    }
+    if (key == "hidden_track") {
+        if (value != "0" && value != "1") {
+            error = "hidden_track must be 1 or 0";
+            return false;
+        }
+        g_settings.hiddenTrack = value == "1";
         return true;
     }
     error = "unknown setting \"" + std::string(key.substr(0, 40)) + "\"";

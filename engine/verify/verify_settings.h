@@ -1,5 +1,5 @@
 // Settings of accurate ripping: how tracks are read, the drive's read offset, where the AccurateRip
-// database is. Process-wide, set through the engine's
+// database is, whether rips take the hidden audio before track 1. Process-wide, set through the engine's
 // exports (the GUI's options, the CLI's flags); VELLORA_ACCURATERIP_URL overrides the database's base
 // address so tests point it at a loopback server.
 #pragma once
@@ -27,13 +27,14 @@ struct VerifySettings {
     ReadMode mode = ReadMode::Verify;
     int32_t offset = 0; // samples; the drive's read offset
     std::string accurateRipUrl; // base address; empty: no lookups
+    bool hiddenTrack = false; // callers add track 0 (the audio before track 1's INDEX 01) to their rips
 };
 
 VerifySettings currentVerifySettings();
 
 // key: "mode" (burst|secure|verify), "offset" (-2939..2939), "accuraterip_url" (http(s)://..., empty
-// restores the default, "off" turns lookups off). False with the reason when the key is unknown or the
-// value does not fit.
+// restores the default, "off" turns lookups off), "hidden_track" (1|0). False with the reason when the
+// key is unknown or the value does not fit.
 bool changeVerifySetting(std::string_view key, std::string_view value, std::string& error);
 
 } // namespace vlr::verify

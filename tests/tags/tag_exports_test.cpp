@@ -155,6 +155,35 @@ TEST(TagCli, ConvertCarriesTagsToMp3AndBack)
     }
 }
 
+// An ID3v1 tag is the last 128 bytes of the file, starting "TAG".
+bool endsWithId3v1(const std::string& path)
+{
+    const auto bytes = testsupport::readFile(path);
+    return bytes.size() > 128 && std::string(bytes.end() - 128, bytes.end() - 125) == "TAG";
+}
+
+TEST(TagCli, Id3v1OnlyWhenAsked)
+{
+    ScopedTempDir dir;
+    const std::string wav = dir.file("song.wav");
+    writeWav(wav);
+    Tags tags(VLRDLL_Tags_Create());
+    VLRDLL_Tags_Set(tags.get(), "title", "Title");
+    ASSERT_EQ(1, VLRDLL_Tags_Write(wav.c_str(), tags.get(), 0));
+    const struct {
+        const char* options; // the file-by-file converter, or the batch one with --jobs
+        bool id3v1;
+    } cases[] = { { "", false }, { "--id3v1", true }, { "--jobs 1", false }, { "--jobs 1 --id3v1", true } };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string out = dir.file("out" + std::to_string(n++));
+        ASSERT_EQ(0, cli(dir, "convert '" + wav + "' --to mp3 --out '" + out + "' " + c.options));
+        EXPECT_EQ(c.id3v1, endsWithId3v1(out + "/song.mp3"));
+        EXPECT_EQ("Title", get(Tags(VLRDLL_Tags_Read((out + "/song.mp3").c_str())).get(), "title"));
+    }
+}
+
 TEST(TagCli, RipNamesAndTagsFilesFromTheLocalStore)
 {
     ScopedTempDir dir;
@@ -192,6 +221,10 @@ TEST(TagCli, RipNamesAndTagsFilesFromTheLocalStore)
         EXPECT_EQ("1997", get(read.get(), "year"));
         EXPECT_EQ("Pop", get(read.get(), "genre"));
     }
+
+    EXPECT_FALSE(endsWithId3v1(folder + "01 Morning.mp3"));
+    ASSERT_EQ(0, cli(dir, "rip D 1 --format mp3 --offline --id3v1 --out '" + out + "/v1'")) << log();
+    EXPECT_TRUE(endsWithId3v1(out + "/v1/01 Morning.mp3"));
 
     // The usual names without --name; WAV files get the same tags.
     ASSERT_EQ(0, cli(dir, "rip D 2 --format wav --offline --out '" + out + "'")) << log();

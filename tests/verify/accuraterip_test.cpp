@@ -175,6 +175,8 @@ TEST(VerifySettings, ValuesCheckedAndTheEnvironmentWins)
         { "accuraterip_url", "http://127.0.0.1:9", true },
         { "accuraterip_url", "ftp://host", false },
         { "accuraterip_url", "http://a b", false },
+        { "hidden_track", "1", true },
+        { "hidden_track", "yes", false },
         { "colour", "red", false },
     };
     for (const auto& c : cases) {
@@ -188,6 +190,7 @@ TEST(VerifySettings, ValuesCheckedAndTheEnvironmentWins)
     EXPECT_EQ(s.mode, ReadMode::Secure);
     EXPECT_EQ(s.offset, -2939);
     EXPECT_EQ(s.accurateRipUrl, "http://127.0.0.1:9");
+    EXPECT_TRUE(s.hiddenTrack);
     {
         testsupport::ScopedEnv off("VELLORA_ACCURATERIP_URL", "off");
         EXPECT_EQ(currentVerifySettings().accurateRipUrl, "") << "no lookups";
@@ -197,6 +200,7 @@ TEST(VerifySettings, ValuesCheckedAndTheEnvironmentWins)
     EXPECT_EQ(currentVerifySettings().accurateRipUrl, VELLORA_BUILD_ACCURATERIP_URL);
     changeVerifySetting("mode", "verify", error);
     changeVerifySetting("offset", "0", error);
+    changeVerifySetting("hidden_track", "0", error);
 }
 
 } // namespace

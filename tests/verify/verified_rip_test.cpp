@@ -84,13 +84,14 @@ protected:
         return body;
     }
 
-    VerifiedRipResult rip(ReadMode mode, const std::string& seams = "", int32_t offset = 0)
+    VerifiedRipResult rip(
+        ReadMode mode, const std::string& seams = "", int32_t offset = 0, bool hiddenAudio = false)
     {
         drives.reset();
         drives = std::make_unique<ScopedEnv>("VELLORA_DRIVES", "D=" + image.cue + seams);
         VerifiedRipRequest request;
         request.rip.drive = 'D';
-        for (uint32_t t = 1; t <= 3; ++t)
+        for (uint32_t t = hiddenAudio ? 0 : 1; t <= 3; ++t)
             request.rip.tracks.push_back({ t, out.path() / ("track" + std::to_string(t) + ".wav") });
         request.rip.jobs = 2;
         request.rip.overwrite = true;
@@ -246,6 +247,14 @@ TEST_F(VerifiedRips, ShiftedDrivesVerifyAfterCorrection)
     }
 }
 
+TEST_F(VerifiedRips, TrackZeroNeedsHiddenAudio)
+{
+    const VerifiedRipResult r = rip(ReadMode::Burst, "", 0, true);
+    EXPECT_EQ(r.exitStatus(), 1);
+    EXPECT_NE(r.error.find("no hidden audio"), std::string::npos) << r.error;
+    EXPECT_FALSE(std::filesystem::exists(out.path() / "track1.wav")) << "refused before reading";
+}
+
 TEST_F(VerifiedRips, NotInDatabaseIsNoError)
 {
     notInDatabase = true;
@@ -294,6 +303,10 @@ TEST_F(CliRips, RipModesOffsetsAndTheirExitStatus)
     EXPECT_EQ(cli(rip + " --mode burst", "?bad=" + std::to_string(flaky)), 3) << output;
     EXPECT_NE(output.find("not accurate"), std::string::npos) << output;
 
+    // Asking for hidden audio on a disc without any is no failure.
+    EXPECT_EQ(cli(rip + " --mode burst --htoa"), 0) << output;
+    EXPECT_NE(output.find("the disc has no hidden audio before track 1"), std::string::npos) << output;
+
     wrongTrack = 0;
     EXPECT_EQ(cli(rip + " --mode burst"), 4) << output;
     wrongTrack = 99;
@@ -322,6 +335,69 @@ TEST_F(CliRips, OffsetFindFindsShiftedDrives)
     EXPECT_EQ(cli("offset find D"), 1);
     EXPECT_NE(output.find("not in the AccurateRip database"), std::string::npos) << output;
     EXPECT_EQ(cli("offset find"), 2);
+}
+
+// A disc whose track 1 starts 40 sectors in, with audio before it.
+class HiddenAudioRips : public CliRips {
+protected:
+    std::vector<discgen::TrackSpec> specs() const override
+    {
+        return { { Kind::Audio, 470, 40 }, { Kind::Audio, 460 }, { Kind::Audio, 455 } };
+    }
+};
+
+TEST_F(HiddenAudioRips, RippedAsTrackZeroOutsideTheDatabase)
+{
+    ASSERT_EQ(image.trackStart[0], 40u);
+    const VerifiedRipResult r = rip(ReadMode::Verify, "", 0, true);
+    ASSERT_EQ(r.status, vlr::RunStatus::Done) << r.error;
+    EXPECT_EQ(r.exitStatus(), 0);
+    ASSERT_EQ(r.tracks.size(), 4u);
+    EXPECT_EQ(r.tracks[0].track, 0u);
+    EXPECT_EQ(r.tracks[0].ar.verdict, ArVerdict::NotCovered);
+    EXPECT_TRUE(r.tracks[0].read.secure) << "verify mode reads what the database cannot confirm again";
+    EXPECT_TRUE(pcmOf(0) == verifytest::slice(truth, 0, 40));
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(r.tracks[i].ar.verdict, ArVerdict::Accurate) << "track " << i;
+    EXPECT_TRUE(pcmOf(1) == verifytest::slice(truth, 40, 470)) << "track 1 starts at its INDEX 01";
+
+    const std::string log = readText(r.logPath);
+    EXPECT_NE(
+        log.find("Hidden audio:   00:00.40 before track 1 (ripped as track 0; not part of AccurateRip)"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("not part of AccurateRip (hidden audio)"), std::string::npos);
+    EXPECT_NE(log.find("Summary: all 3 tracks accurate, hidden audio as track 0;"), std::string::npos) << log;
+    // Track 1's INDEX 00 opens the hidden audio's file; INDEX 01 its own.
+    const std::string cue = readText(r.cuePath);
+    EXPECT_NE(cue.find("REM HIDDEN_AUDIO 00:00:40 not part of AccurateRip\nFILE \"track0.wav\" WAVE\n"
+                       "  TRACK 01 AUDIO\n    INDEX 00 00:00:00\nFILE \"track1.wav\" WAVE\n"
+                       "    INDEX 01 00:00:00\n"),
+        std::string::npos)
+        << cue;
+
+    // Off by default: the log says what was left out, the cue sheet leaves it out.
+    const VerifiedRipResult without = rip(ReadMode::Burst);
+    EXPECT_EQ(without.tracks.size(), 3u);
+    EXPECT_NE(readText(without.logPath).find("before track 1 (not ripped)"), std::string::npos);
+    EXPECT_EQ(readText(without.cuePath).find("HIDDEN_AUDIO"), std::string::npos);
+}
+
+TEST_F(HiddenAudioRips, CommandLineTakesItWithHtoa)
+{
+    const std::string folder = (out.path() / "cli").string();
+    const std::string rip = "rip D all --format wav --overwrite --out " + folder + " --htoa";
+    const auto hidden = verifytest::slice(truth, 0, 40);
+    auto ripped = [&] {
+        const auto bytes = testsupport::readFile(folder + "/00 Hidden audio.wav");
+        return std::vector<uint8_t>(bytes.begin() + std::min<size_t>(44, bytes.size()), bytes.end());
+    };
+    EXPECT_EQ(cli(rip), 0) << output; // the plain pipeline
+    EXPECT_TRUE(ripped() == hidden);
+    EXPECT_EQ(cli(rip + " --mode burst"), 0) << output; // a verified rip
+    EXPECT_NE(output.find("track  0  00 Hidden audio.wav"), std::string::npos) << output;
+    EXPECT_NE(output.find("not part of AccurateRip (hidden audio)"), std::string::npos) << output;
+    EXPECT_TRUE(ripped() == hidden);
 }
 
 } // namespace
