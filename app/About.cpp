@@ -2,12 +2,12 @@
 
 #include "Image.h"
 #include "Product.h"
+#include "WindowPlacement.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
+#include <QShowEvent>
 
 namespace {
 
@@ -55,6 +55,7 @@ TAboutBox::TAboutBox(QWidget* owner)
             | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("AboutBox"));
+    vellora::KeepFromMinimising(this);
     setWindowTitle(QStringLiteral("About Vellora"));
     setFixedSize(265, 190);
     // The box's small dialog face; a condensed face where the original one is missing keeps the
@@ -104,18 +105,22 @@ TAboutBox::TAboutBox(QWidget* owner)
                        "QPushButton:focus { border: 1px solid #3E4857; }"));
     connect(FlatButton1, &QPushButton::clicked, this, &QDialog::accept); // result OK (1)
     FlatButton1->setFocus();
+}
 
+void TAboutBox::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
     // Centred on the screen, not on its owner.
-    if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    if (!event->spontaneous())
+        vellora::CentreWindow(this, nullptr);
 }
 
 void TAboutBox::UrlHomeClick()
 {
-    vellora::OpenAddress(vellora::HomePageUrl());
+    vellora::OpenAddress(vellora::HomePageUrl(), this);
 }
 
 void TAboutBox::UrlEmailClick()
 {
-    vellora::OpenAddress(QStringLiteral("mailto:") + vellora::SupportMailAddress());
+    vellora::OpenAddress(QStringLiteral("mailto:") + vellora::SupportMailAddress(), this);
 }

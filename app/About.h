@@ -26,4 +26,7 @@ public:
 public Q_SLOTS:
     void UrlHomeClick();
     void UrlEmailClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };

@@ -1,7 +1,10 @@
 #include "AppMessage.h"
 
+#include "WindowPlacement.h"
+
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <utility>
 
@@ -32,10 +35,32 @@ QMessageBox::Icon toQtIcon(BoxIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// A message box with the dialogs' frame, centred on its owner (on the screen while the owner is not shown).
+class CentredBox : public QMessageBox {
+public:
+    explicit CentredBox(const BoxRequest& request)
+        : QMessageBox(toQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
+            request.owner, kDialogFlags)
+        , owner_(request.owner)
+    {
+        KeepFromMinimising(this);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event); // sizes the box
+        if (!event->spontaneous())
+            CentreWindow(this, owner_);
+    }
+
+private:
+    const QWidget* owner_;
+};
+
 BoxResult showModal(const BoxRequest& request)
 {
-    QMessageBox box(
-        toQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton, request.owner);
+    CentredBox box(request);
     // Texts may carry file names and titles from outside: never let the box guess rich text.
     box.setTextFormat(Qt::PlainText);
     switch (request.buttons) {

@@ -203,16 +203,40 @@ QString ProgramFolder()
     return folder;
 }
 
-bool PickFolder(const QString& title, QString& path, QWidget* owner)
+QString ExpandHomeFolder(const QString& text)
+{
+#ifdef Q_OS_WIN
+    return text;
+#else
+    if (text == QLatin1String("~"))
+        return QDir::homePath();
+    if (text.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + text.mid(1);
+    return text;
+#endif
+}
+
+QString PickerStartFolder(const QString& text)
+{
+    const QString named = ExpandHomeFolder(text.trimmed());
+    if (FolderExists(named))
+        return named;
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    if (FolderExists(music))
+        return music;
+    return QDir::homePath();
+}
+
+bool PickFolder(const QString& title, QString& path, QWidget* owner, const QString& start)
 {
     std::optional<QString> chosen;
     if (const PickFolderSeam& seam = pickFolderSeam()) {
         chosen = seam(title);
     } else {
-        // The browser starts at the top of the file system; it is modal, so the other windows are
-        // disabled while it is open.
-        const QString dir = QFileDialog::getExistingDirectory(
-            owner ? owner : QApplication::activeWindow(), title, QDir::rootPath(), QFileDialog::ShowDirsOnly);
+        // The whole file system can be browsed; the browser opens where the user is likely to look. It is
+        // modal, so the other windows are disabled while it is open.
+        const QString dir = QFileDialog::getExistingDirectory(owner ? owner : QApplication::activeWindow(),
+            title, start.isEmpty() ? PickerStartFolder(QString()) : start, QFileDialog::ShowDirsOnly);
         if (!dir.isEmpty())
             chosen = QDir::toNativeSeparators(dir);
     }

@@ -45,9 +45,17 @@ QString ProgramFolder();
 // The folder part of a program file name: cut at its last separator, or the whole name when it has none.
 QString FolderOfProgramFile(const QString& fileName);
 
-// The folder browser: file-system folders only, owned by the given window (the active one when null).
-// True and the path when the user confirms; false and an empty path when the user cancels.
-bool PickFolder(const QString& title, QString& path, QWidget* owner = nullptr);
+// The folder browser: file-system folders only, owned by the given window (the active one when null),
+// opening at start (PickerStartFolder of an empty text when none is given). True and the path when the
+// user confirms; false and an empty path when the user cancels.
+bool PickFolder(const QString& title, QString& path, QWidget* owner = nullptr, const QString& start = {});
+
+// A folder text as the user means it: "~" alone or at the start of "~/..." stands for the home folder
+// (not on Windows, where "~" is an ordinary character of a name).
+QString ExpandHomeFolder(const QString& text);
+// Where a folder or file picker opens: the folder the text names when it exists, else the user's Music
+// folder when that exists, else the home folder.
+QString PickerStartFolder(const QString& text);
 
 // Tests answer the folder browser instead of a user: a folder, or nullopt for Cancel. Returns the seam
 // installed before; an empty function removes it.

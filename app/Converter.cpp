@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -47,11 +48,11 @@ SourceDialog sourceDialog(int32_t mode)
         QStringLiteral("MP3 audio files (*.MP3 *.mp3)") };
 }
 
-std::optional<QStringList> askForSources(QWidget* owner, const SourceDialog& source)
+std::optional<QStringList> askForSources(QWidget* owner, const SourceDialog& source, const QString& start)
 {
     if (const vellora::OpenFilesSeam& seam = openFilesSeam())
         return seam(source.title, source.filter);
-    QFileDialog dialog(owner, source.title, QString(), source.filter);
+    QFileDialog dialog(owner, source.title, start, source.filter);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setSizeGripEnabled(true);
@@ -184,7 +185,7 @@ void TfmConverter::FormShow()
 
 void TfmConverter::FlatButton3Click()
 {
-    const std::optional<QStringList> files = askForSources(this, sourceDialog(Mode));
+    const std::optional<QStringList> files = askForSources(this, sourceDialog(Mode), SourceStartFolder());
     if (!files)
         return;
     sources_ = *files;
@@ -194,10 +195,17 @@ void TfmConverter::FlatButton3Click()
     FlatEdit1->setToolTip(vellora::PlainToolTip(sources_.join(QLatin1Char('\n'))));
 }
 
+QString TfmConverter::SourceStartFolder() const
+{
+    // Where the last choice came from; else the usual place for music.
+    const QString last = sources_.isEmpty() ? QString() : QFileInfo(sources_.front()).absolutePath();
+    return PickerStartFolder(last);
+}
+
 void TfmConverter::FlatButton4Click()
 {
     QString folder;
-    if (PickFolder(QStringLiteral("Select direcory"), folder, this))
+    if (PickFolder(QStringLiteral("Select direcory"), folder, this, PickerStartFolder(FlatEdit2->text())))
         FlatEdit2->setText(folder);
 }
 

@@ -46,6 +46,8 @@ public:
 
     // The files the source dialog returned when it was last confirmed.
     const QStringList& Sources() const { return sources_; }
+    // Where the source dialog opens: the folder of the last choice, else the usual place for music.
+    QString SourceStartFolder() const;
 
     // The output file name of a source: its file name with the extension from its last dot replaced,
     // or the extension added when the name has no dot.

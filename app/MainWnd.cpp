@@ -9,6 +9,7 @@
 #include "Product.h"
 #include "VersionAnnouncer.h"
 #include "WindowOutline.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -101,7 +102,7 @@ void TfmMainWnd::BuildWindowRegion()
     outline_ = vellora::OutlineRegion(vellora::OutlineVertices(picture), picture.size());
     setFixedSize(picture.size());
     setMask(outline_);
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Vellora"));
+    vellora::SetApplicationTitle();
 }
 
 bool TfmMainWnd::IsBackgroundAt(const QPoint& clientPos) const
@@ -176,7 +177,7 @@ void TfmMainWnd::ImageButton5Click()
 
 void TfmMainWnd::Content2Click()
 {
-    vellora::OpenLocalFile(HelpFilePath());
+    vellora::OpenLocalFile(HelpFilePath(), this);
 }
 
 void TfmMainWnd::ImageButton4Click()
@@ -204,7 +205,7 @@ void TfmMainWnd::About2Click()
 
 void TfmMainWnd::Homepage2Click()
 {
-    vellora::OpenAddress(vellora::HomePageUrl());
+    vellora::OpenAddress(vellora::HomePageUrl(), this);
 }
 
 void TfmMainWnd::Image2Click()

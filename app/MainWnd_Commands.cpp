@@ -69,7 +69,7 @@ void StartRip(TfmMainWnd* window, int32_t mode)
     vellora::ShowBox(window, RipCompletionText(unreadable),
         unreadable.empty() ? vellora::BoxIcon::Information : vellora::BoxIcon::Warning);
     if (dialog->CheckBox1->isChecked())
-        vellora::OpenLocalFile(dialog->Edit1->text());
+        vellora::OpenLocalFile(dialog->Edit1->text(), window);
 }
 
 void RunConverter(TfmMainWnd* window, int32_t mode)
@@ -83,7 +83,7 @@ void RunConverter(TfmMainWnd* window, int32_t mode)
                   : QStringLiteral("Convert MP3 to WAV completed! "),
         vellora::BoxIcon::Information);
     if (dialog->CheckBox1->isChecked())
-        vellora::OpenLocalFile(dialog->FlatEdit2->text());
+        vellora::OpenLocalFile(dialog->FlatEdit2->text(), window);
 }
 
 } // namespace

@@ -4,10 +4,13 @@
 #include "ImageButton.h"
 #include "MainWnd.h"
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -77,6 +80,18 @@ QToolButton* makeToolButton(QFrame* bar, const char* name, const QString& captio
     button->setMenu(menu);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setFocusPolicy(Qt::NoFocus);
+    // The open menu holds the pointer, so the toolkit never tells the button that the pointer left it
+    // meanwhile: once the menu has closed, a button no longer under the pointer drops its highlight.
+    QObject::connect(menu, &QMenu::aboutToHide, button, [button] {
+        QTimer::singleShot(0, button, [button] {
+            if (button->rect().contains(button->mapFromGlobal(QCursor::pos())))
+                return;
+            button->setAttribute(Qt::WA_UnderMouse, false);
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(button, &leave);
+            button->update();
+        });
+    });
     return button;
 }
 

@@ -3,15 +3,15 @@
 #include "AppMessage.h"
 #include "Base.h"
 #include "FlatControls.h"
+#include "WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
+#include <QShowEvent>
 #include <QSlider>
 
 #include <algorithm>
@@ -45,14 +45,13 @@ QByteArray cutEncoded(const QString& text, int maxBytes)
 } // namespace
 
 TfmOptions::TfmOptions(QWidget* owner)
-    : QDialog(owner,
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(owner, vellora::kDialogFlags)
     , Tags(this, kTagsTop)
 {
     fmOptions = this;
     setObjectName(QStringLiteral("fmOptions"));
     setWindowTitle(QStringLiteral("Option"));
+    vellora::KeepFromMinimising(this);
     setFont(vellora::DialogFont());
     setFixedSize(330, 222 + kTagsRoom);
     setAutoFillBackground(true);
@@ -73,6 +72,16 @@ TfmOptions::TfmOptions(QWidget* owner)
     Label2 = vellora::MakeLabel(GroupBox1, "Label2", QStringLiteral("Smallest file size"), QPoint(10, 58));
     Label1 = vellora::MakeLabel(GroupBox1, "Label1", QStringLiteral("Best quality"), QPoint(0, 58));
     Label1->move(304 - Label1->width(), 58);
+    // The rate the slider stands for, between the two end labels.
+    LabelBitRate = vellora::MakeLabel(GroupBox1, "LabelBitRate", BitRateText(0), QPoint(0, 58));
+    LabelBitRate->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    const int gapLeft = Label2->geometry().right() + 4;
+    LabelBitRate->setGeometry(gapLeft, 58, Label1->x() - 4 - gapLeft, LabelBitRate->height());
+    QFont bold = LabelBitRate->font();
+    bold.setBold(true);
+    LabelBitRate->setFont(bold);
+    connect(TrackBar1, &QSlider::valueChanged, LabelBitRate,
+        [this](int position) { LabelBitRate->setText(BitRateText(position)); });
 
     GroupBox2
         = vellora::MakeGroupBox(this, "GroupBox2", QStringLiteral("Free CDDB option"), QRect(8, 94, 314, 56));
@@ -95,10 +104,6 @@ TfmOptions::TfmOptions(QWidget* owner)
     setTabOrder(Tags.CheckCoverArt, FlatButton1);
     connect(FlatButton1, &QPushButton::clicked, this, &TfmOptions::FlatButton1Click);
     connect(FlatButton2, &QPushButton::clicked, this, [this] { done(2); });
-
-    // Centred on the desktop, not on its owner.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 TfmOptions::~TfmOptions()
@@ -113,10 +118,19 @@ int TfmOptions::PositionOfBitRate(int32_t bitRate)
     return found == BitRateTable.end() ? 0 : static_cast<int>(found - BitRateTable.begin());
 }
 
+QString TfmOptions::BitRateText(int position)
+{
+    const auto index = static_cast<std::size_t>(std::clamp(position, 0, int(BitRateTable.size()) - 1));
+    return QStringLiteral("%1 kbit/s").arg(BitRateTable[index]);
+}
+
 void TfmOptions::showEvent(QShowEvent* event)
 {
     FormShow();
     QDialog::showEvent(event);
+    // Centred on the desktop (the owner's screen), frame included, not on its owner.
+    if (!event->spontaneous())
+        vellora::CentreWindow(this, nullptr);
 }
 
 void TfmOptions::FormShow()

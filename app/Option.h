@@ -34,6 +34,7 @@ public:
     QSlider* TrackBar1 = nullptr;
     QLabel* Label2 = nullptr; // "Smallest file size"
     QLabel* Label1 = nullptr; // "Best quality"
+    QLabel* LabelBitRate = nullptr; // the slider's rate, "192 kbit/s"
     QGroupBox* GroupBox2 = nullptr;
     QLineEdit* FlatEdit1 = nullptr; // disc-title server, host:port
     QCheckBox* FlatCheckBox1 = nullptr;
@@ -43,6 +44,8 @@ public:
 
     // The slider position of a bit rate; 0 for a rate that is not in the table.
     static int PositionOfBitRate(int32_t bitRate);
+    // How the rate of a slider position reads beside the slider.
+    static QString BitRateText(int position);
 
 public Q_SLOTS:
     void FlatButton1Click();

@@ -114,7 +114,7 @@ void TfmOutputSelect::FormShow()
 void TfmOutputSelect::FlatButton1Click()
 {
     QString folder;
-    if (PickFolder(QStringLiteral("Select direcory"), folder, this))
+    if (PickFolder(QStringLiteral("Select direcory"), folder, this, PickerStartFolder(Edit1->text())))
         Edit1->setText(folder);
 }
 

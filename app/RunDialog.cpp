@@ -3,6 +3,7 @@
 #include "AppMessage.h"
 #include "Base.h"
 #include "FlatControls.h"
+#include "WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,10 +49,9 @@ QString JoinPath(const QString& folder, const QString& name)
 } // namespace vellora
 
 TRunDialog::TRunDialog(QWidget* owner)
-    : QDialog(owner,
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(owner, vellora::kDialogFlags)
 {
+    vellora::KeepFromMinimising(this);
     setFont(vellora::DialogFont());
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -90,7 +91,8 @@ uint32_t TRunDialog::GaugePosition(uint32_t jobsDone, uint32_t percent, uint32_t
 
 std::optional<QString> TRunDialog::CheckOutputFolder(QLineEdit* edit)
 {
-    QString folder = edit->text();
+    // "~/Music" is the home folder's Music, as in a shell.
+    QString folder = ExpandHomeFolder(edit->text());
     if (folder.isEmpty()) {
         vellora::ShowBox(this, vellora::kNoOutputFolder, vellora::BoxIcon::Error);
         return std::nullopt;
@@ -207,6 +209,14 @@ bool TRunDialog::FormCloseQuery()
         return true;
     StopFlag = true;
     return false;
+}
+
+void TRunDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Centred on the main window that owns it, frame included.
+    if (!event->spontaneous())
+        vellora::CentreWindow(this, parentWidget());
 }
 
 void TRunDialog::closeEvent(QCloseEvent* event)

@@ -104,6 +104,7 @@ protected:
     // before its own members go away.
     void EndRun();
 
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 

@@ -6,6 +6,7 @@
 #include "MainWnd.h"
 #include "Product.h"
 #include "VersionAnnouncer.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 
@@ -38,7 +39,8 @@ int RunProgram(QApplication& app, const EngineEntry& engine)
         TApplication::ShowException(error);
     }
 
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Vellora"));
+    SetApplicationTitle();
+    InstallDesktopOpener();
     std::unique_ptr<TfmMainWnd> window;
     try {
         window = std::make_unique<TfmMainWnd>(engine);

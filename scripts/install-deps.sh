@@ -16,7 +16,7 @@ packages=(
   libudev-dev
   libtag1-dev
   qt6-base-dev qt6-base-dev-tools
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick openbox xdotool
   hyperfine
   libflac-dev flac libebur128-dev loudgain
   desktop-file-utils appstream man-db groff-base bash-completion dpkg-dev file librsvg2-bin

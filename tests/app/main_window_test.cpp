@@ -263,6 +263,39 @@ TEST_F(Shell, HelpAndHomepageOpenTheirAddresses)
     EXPECT_EQ(urls.opened[3], QUrl(QStringLiteral(VELLORA_APP_HOMEPAGE_URL)));
 }
 
+TEST_F(Shell, AnAddressTheDesktopCannotOpenIsShownToOpenByHand)
+{
+    // The real opener's process, with stand-ins for xdg-open: /bin/true opened it, /bin/false found no
+    // program for it, and an opener that cannot be started at all.
+    boxes.boxes.clear(); // the window's "no CD-ROM" box
+    auto waitForBoxes = [&](std::size_t n) {
+        for (int i = 0; i < 500 && boxes.boxes.size() < n; ++i)
+            QTest::qWait(10);
+    };
+    vellora::InstallDesktopOpener(QStringLiteral("/bin/true"));
+    w->Homepage2->trigger();
+    vellora::InstallDesktopOpener(QStringLiteral("/bin/false"));
+    w->Homepage2->trigger();
+    waitForBoxes(1);
+    vellora::InstallDesktopOpener(QStringLiteral("/no/such/opener"));
+    w->Content2->trigger();
+    waitForBoxes(2);
+    for (const char* scheme : { "http", "https", "mailto", "file" })
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    const QString byHand
+        = QStringLiteral("The desktop has no program that opens this. Please open it by hand:\n");
+    EXPECT_EQ(
+        boxes.boxes[0].text.toStdString(), (byHand + QStringLiteral(VELLORA_APP_HOMEPAGE_URL)).toStdString());
+    EXPECT_EQ(boxes.boxes[1].text.toStdString(), (byHand + TfmMainWnd::HelpFilePath()).toStdString());
+    for (const auto& box : boxes.boxes) {
+        EXPECT_EQ(box.owner, w);
+        EXPECT_EQ(box.caption, QStringLiteral("Vellora"));
+        EXPECT_EQ(box.icon, vellora::BoxIcon::Warning);
+    }
+}
+
 TEST_F(Shell, TitleButtonsMinimiseAndClose)
 {
     click(w->ImageButton4);
