@@ -22,10 +22,20 @@ QMargins& knownFrame()
     return margins;
 }
 
+// A frame as a window manager draws it: a few pixels a side. While the manager is still taking the
+// window in, the toolkit can report nonsense (a negative or huge frame): that counts as none.
+bool plausible(const QMargins& m)
+{
+    const auto side = [](int v) { return v >= 0 && v <= 200; };
+    return side(m.left()) && side(m.top()) && side(m.right()) && side(m.bottom());
+}
+
 QMargins frameOf(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
     const QMargins margins = handle ? handle->frameMargins() : QMargins();
+    if (!plausible(margins))
+        return QMargins();
     if (!margins.isNull())
         knownFrame() = margins;
     return margins;
@@ -34,7 +44,7 @@ QMargins frameOf(const QWidget* window)
 QRect areaFor(const QWidget* window, const QWidget* anchor)
 {
     if (anchor && anchor->isVisible())
-        return anchor->frameGeometry();
+        return anchor->geometry().marginsAdded(frameOf(anchor));
     const QScreen* screen = anchor ? anchor->screen() : window->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();

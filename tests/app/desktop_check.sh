@@ -29,7 +29,13 @@ for _ in $(seq 1 50); do
 done
 
 fail=0
-problem() { echo "FAIL: $*" >&2; fail=1; }
+problem() {
+  echo "FAIL: $*" >&2
+  fail=1
+  for id in $(xdotool search --onlyvisible --class Vellora 2>/dev/null); do
+    echo "  window $id \"$(xdotool getwindowname "$id")\" frame $(frame "$id")" >&2
+  done
+}
 
 # The id of the visible window whose name is exactly $1 (waits up to 5 s).
 window() {
@@ -46,7 +52,7 @@ frame() {
   local x y w h l r t b
   read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
     /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
-  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g; s/.*not found.*/0 0 0 0/')
   echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
 }
 # Whether frame $2 is centred on rectangle $3 (x y w h), within 2 pixels.
@@ -121,12 +127,12 @@ if [ -n "${dialog:-}" ]; then
 fi
 sleep 0.5
 
-# A toolbar button's highlight goes with its menu: File, into the drive submenu, Escape twice, away.
+# A toolbar button's highlight goes with its menu: File, onto the drive item, Escape twice, away.
 before=$(windows_shown)
 xdotool mousemove $((mx + 40)) $((my + 33)) click 1
 more_windows "$before" || problem "the File menu did not open"
-xdotool mousemove $((mx + 60)) $((my + 56))
-more_windows $((before + 1)) || problem "the drive submenu did not open"
+xdotool mousemove $((mx + 60)) $((my + 56)) # onto "Select CDROM" (empty here: no drive)
+sleep 0.5
 xdotool key Escape
 sleep 0.2
 xdotool key Escape
