@@ -9,33 +9,70 @@
 
 namespace {
 
-struct TagsDeleter {
-    void operator()(VLR_TAGS* tags) const { VLRDLL_Tags_Free(tags); }
-};
-
 void set(VLR_TAGS* tags, const char* field, const QString& value)
 {
     VLRDLL_Tags_Set(tags, field, value.toUtf8().constData());
 }
 
+QString discText(VLR_DISC* disc, const char* field)
+{
+    const char* text = VLRDLL_Disc_Get(disc, field);
+    return text ? QString::fromUtf8(text) : QString();
+}
+
 } // namespace
 
-bool TagRippedFile(const QString& path, const TrackTagFields& f, const TagSettings& settings)
+void FillFromDisc(TrackTagFields& f, VLR_DISC* disc)
 {
-    const std::unique_ptr<VLR_TAGS, TagsDeleter> tags(VLRDLL_Tags_Create());
-    if (!tags)
-        return false;
-    set(tags.get(), "title", f.title);
-    set(tags.get(), "artist", f.artist);
-    set(tags.get(), "album", f.album);
-    set(tags.get(), "albumartist", f.artist);
-    set(tags.get(), "year", f.year);
-    set(tags.get(), "genre", f.genre);
+    if (!disc)
+        return;
+    f.album = discText(disc, "album");
+    f.artist = discText(disc, "albumartist");
+    f.year = discText(disc, "year");
+    f.genre = discText(disc, "genre");
+    // A compilation's track names its own artist, which the file name should carry too.
+    for (int i = 0; i < VLRDLL_Disc_TrackCount(disc); ++i) {
+        if (QString::fromUtf8(VLRDLL_Disc_GetTrack(disc, i, "number")).toUInt() != f.trackNumber)
+            continue;
+        const QString own = QString::fromUtf8(VLRDLL_Disc_GetTrack(disc, i, "artist"));
+        if (!own.isEmpty())
+            f.artist = own;
+    }
+}
+
+TagSetPtr MakeTrackTags(const TrackTagFields& f, VLR_DISC* disc)
+{
+    TagSetPtr tags(disc ? VLRDLL_Disc_TrackTags(disc, static_cast<int32_t>(f.trackNumber)) : nullptr);
+    if (!tags) {
+        tags.reset(VLRDLL_Tags_Create());
+        if (!tags)
+            return tags;
+        set(tags.get(), "artist", f.artist);
+        set(tags.get(), "album", f.album);
+        set(tags.get(), "albumartist", f.artist);
+        set(tags.get(), "year", f.year);
+        set(tags.get(), "genre", f.genre);
+    }
+    // The file is named after the list's title, so the tag says the same.
+    if (!f.title.isEmpty())
+        set(tags.get(), "title", f.title);
     if (f.trackNumber)
         set(tags.get(), "track", QString::number(f.trackNumber));
-    if (f.trackTotal)
+    const char* total = VLRDLL_Tags_Get(tags.get(), "tracktotal");
+    if (f.trackTotal && (!total || !*total))
         set(tags.get(), "tracktotal", QString::number(f.trackTotal));
-    return VLRDLL_Tags_Write(QFile::encodeName(path).constData(), tags.get(), settings.TagFlags()) != 0;
+    return tags;
+}
+
+bool WriteTrackTags(const QString& path, VLR_TAGS* tags, const TagSettings& settings)
+{
+    return tags && VLRDLL_Tags_Write(QFile::encodeName(path).constData(), tags, settings.TagFlags()) != 0;
+}
+
+bool TagRippedFile(const QString& path, const TrackTagFields& f, const TagSettings& settings, VLR_DISC* disc)
+{
+    const TagSetPtr tags = MakeTrackTags(f, disc);
+    return WriteTrackTags(path, tags.get(), settings);
 }
 
 bool CarryTags(const QString& source, const QString& destination, const TagSettings& settings)

@@ -69,6 +69,7 @@ public:
     QMenu* PopupMenu2 = nullptr;
     QAction* N31 = nullptr; // "CD to MP3..."
     QAction* N41 = nullptr; // "CD to WAV..."
+    QAction* CDtoFLAC2 = nullptr; // "CD to FLAC..."
     QAction* WAVtoMP32 = nullptr;
     QAction* MP3toWAV2 = nullptr;
     QAction* DiscInfo2 = nullptr; // "Disc information..."
@@ -94,6 +95,7 @@ public:
     QMenu* PopupMenuSelect = nullptr;
     QAction* CDtoMP31 = nullptr;
     QAction* CDtoWAV1 = nullptr;
+    QAction* CDtoFLAC1 = nullptr; // "CD to FLAC..."
     QAction* DiscInfo1 = nullptr; // "Disc information..."
     QAction* Playthismusic1 = nullptr;
     QAction* SelectAll1 = nullptr;
@@ -230,6 +232,7 @@ public Q_SLOTS:
     void CDtoMP31Click();
     void N41Click();
     void CDtoWAV1Click();
+    void CDtoFLACClick(); // both "CD to FLAC..." items
     void WAVtoMP32Click();
     void MP3toWAV2Click();
     void ImageButton6Click();

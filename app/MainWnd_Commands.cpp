@@ -7,6 +7,8 @@
 #include "Option.h"
 #include "Output.h"
 #include "Product.h"
+#include "RipReport.h"
+#include "RipSettings.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -30,6 +32,10 @@ public:
         if (!row)
             return std::nullopt;
         return RipTrackRow { row->ticked, row->title, row->trackNumber };
+    }
+    VLR_DISC* CopyDiscRecord() const override
+    {
+        return window_.DiscMetadata() ? VLRDLL_Disc_Copy(window_.DiscMetadata()) : nullptr;
     }
 
 private:
@@ -62,7 +68,22 @@ void StartRip(TfmMainWnd* window, int32_t mode)
     const RipDialogOpen open(*window);
     const auto dialog = std::make_unique<TfmOutputSelect>(window, tracks);
     dialog->Mode = mode;
-    if (dialog->exec() != mrOk)
+    const int result = dialog->exec();
+    if (const DiscRipReport* report = dialog->WholeDiscReport()) {
+        // The whole-disc rip ends with its report; a failure says why (a stop by the user says nothing).
+        if (result == mrOk) {
+            TRipReport(window, *report).exec();
+            if (dialog->CheckBox1->isChecked())
+                vellora::OpenLocalFile(dialog->Edit1->text());
+        } else if (report->exitStatus != 130) {
+            vellora::ShowBox(window,
+                QStringLiteral("The rip failed: ")
+                    + (report->error.isEmpty() ? QStringLiteral("unknown reason") : report->error),
+                vellora::BoxIcon::Error);
+        }
+        return;
+    }
+    if (result != mrOk)
         return;
     // Unreadable sectors make it no plain success: the files are whole, but with silence in them.
     const std::vector<UnreadableFile>& unreadable = dialog->UnreadableFiles();
@@ -90,7 +111,8 @@ void RunConverter(TfmMainWnd* window, int32_t mode)
 
 void TfmMainWnd::ImageButton1Click()
 {
-    StartRip(this, 0);
+    // The rip button makes what the options' format says; MP3 unless FLAC was chosen.
+    StartRip(this, ReadRipSettings().format == RipFormat::Flac ? kRipModeFlac : kRipModeMp3);
 }
 
 void TfmMainWnd::N31Click()
@@ -111,6 +133,11 @@ void TfmMainWnd::N41Click()
 void TfmMainWnd::CDtoWAV1Click()
 {
     StartRip(this, 1);
+}
+
+void TfmMainWnd::CDtoFLACClick()
+{
+    StartRip(this, kRipModeFlac);
 }
 
 void TfmMainWnd::WAVtoMP32Click()

@@ -155,6 +155,8 @@ void TfmMainWnd::CreateControls()
     PopupMenu2 = makeMenu(this, "PopupMenu2");
     N31 = addItem(PopupMenu2, "N31", QStringLiteral("CD to MP3..."), QStringLiteral("menu_cd2mp3"));
     N41 = addItem(PopupMenu2, "N41", QStringLiteral("CD to WAV..."), QStringLiteral("menu_cd2wav"));
+    CDtoFLAC2
+        = addItem(PopupMenu2, "CDtoFLAC2", QStringLiteral("CD to FLAC..."), QStringLiteral("menu_cd2wav"));
     WAVtoMP32
         = addItem(PopupMenu2, "WAVtoMP32", QStringLiteral("WAV to MP3..."), QStringLiteral("menu_wav2mp3"));
     MP3toWAV2
@@ -241,6 +243,8 @@ void TfmMainWnd::CreateControls()
         = addItem(PopupMenuSelect, "CDtoMP31", QStringLiteral("CD to MP3..."), QStringLiteral("menu_cd2mp3"));
     CDtoWAV1
         = addItem(PopupMenuSelect, "CDtoWAV1", QStringLiteral("CD to WAV..."), QStringLiteral("menu_cd2wav"));
+    CDtoFLAC1 = addItem(
+        PopupMenuSelect, "CDtoFLAC1", QStringLiteral("CD to FLAC..."), QStringLiteral("menu_cd2wav"));
     DiscInfo1 = addItem(PopupMenuSelect, "DiscInfo1", QStringLiteral("Disc information..."));
     PopupMenuSelect->addSeparator();
     Playthismusic1 = addItem(PopupMenuSelect, "Playthismusic1", QStringLiteral("Play this music"));
@@ -351,6 +355,8 @@ void TfmMainWnd::ConnectHandlers()
     connect(CDtoMP31, &QAction::triggered, this, &TfmMainWnd::CDtoMP31Click);
     connect(N41, &QAction::triggered, this, &TfmMainWnd::N41Click);
     connect(CDtoWAV1, &QAction::triggered, this, &TfmMainWnd::CDtoWAV1Click);
+    connect(CDtoFLAC1, &QAction::triggered, this, &TfmMainWnd::CDtoFLACClick);
+    connect(CDtoFLAC2, &QAction::triggered, this, &TfmMainWnd::CDtoFLACClick);
     connect(WAVtoMP32, &QAction::triggered, this, &TfmMainWnd::WAVtoMP32Click);
     connect(MP3toWAV2, &QAction::triggered, this, &TfmMainWnd::MP3toWAV2Click);
     connect(Options2, &QAction::triggered, this, &TfmMainWnd::Options2Click);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSlider>
+#include <QSpinBox>
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +26,9 @@ constexpr int kServerChars = VLR_SERVER_TEXT_SIZE - 1;
 // The tags section sits below the check box; the buttons move down by its room.
 constexpr int kTagsTop = 182;
 constexpr int kTagsRoom = TTagOptionsBox::kHeight + 6;
+// The ripping section stands right of the others, as tall as they are together.
+constexpr int kLeftWidth = 330;
+constexpr int kWidth = kLeftWidth + TRipOptionsBox::kWidth + 8;
 
 // The longest leading part of text whose 8-bit form fits into maxBytes, cut between characters.
 QByteArray cutEncoded(const QString& text, int maxBytes)
@@ -47,13 +51,14 @@ QByteArray cutEncoded(const QString& text, int maxBytes)
 TfmOptions::TfmOptions(QWidget* owner)
     : QDialog(owner, vellora::kDialogFlags)
     , Tags(this, kTagsTop)
+    , Rip(this, QRect(kLeftWidth, 6, TRipOptionsBox::kWidth, kTagsTop + TTagOptionsBox::kHeight - 6))
 {
     fmOptions = this;
     setObjectName(QStringLiteral("fmOptions"));
     setWindowTitle(QStringLiteral("Option"));
     vellora::KeepFromMinimising(this);
     setFont(vellora::DialogFont());
-    setFixedSize(330, 222 + kTagsRoom);
+    setFixedSize(kWidth, 222 + kTagsRoom);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, vellora::kFormColor);
@@ -92,16 +97,22 @@ TfmOptions::TfmOptions(QWidget* owner)
     FlatCheckBox1 = vellora::MakeFlatCheckBox(
         this, "FlatCheckBox1", QStringLiteral("Always check new version and CDDB"), QPoint(14, 160), true);
     FlatButton1 = vellora::MakeFlatButton(
-        this, "FlatButton1", QStringLiteral("Ok"), QRect(160, 188 + kTagsRoom, 75, 23));
+        this, "FlatButton1", QStringLiteral("Ok"), QRect(kWidth - 170, 188 + kTagsRoom, 75, 23));
     FlatButton1->setDefault(true);
     FlatButton2 = vellora::MakeFlatButton(
-        this, "FlatButton2", QStringLiteral("Cancel"), QRect(247, 188 + kTagsRoom, 75, 23));
+        this, "FlatButton2", QStringLiteral("Cancel"), QRect(kWidth - 83, 188 + kTagsRoom, 75, 23));
     // The section was made first, with the dialog; in the tab order it follows the check box.
     setTabOrder(FlatCheckBox1, Tags.EditEmail);
     setTabOrder(Tags.EditEmail, Tags.EditNameTemplate);
     setTabOrder(Tags.EditNameTemplate, Tags.ComboId3Version);
     setTabOrder(Tags.ComboId3Version, Tags.CheckCoverArt);
-    setTabOrder(Tags.CheckCoverArt, FlatButton1);
+    setTabOrder(Tags.CheckCoverArt, Rip.ComboFormat);
+    setTabOrder(Rip.ComboFormat, Rip.ComboQuality);
+    setTabOrder(Rip.ComboQuality, Rip.CheckParallel);
+    setTabOrder(Rip.CheckParallel, Rip.ComboReadMode);
+    setTabOrder(Rip.ComboReadMode, Rip.SpinOffset);
+    setTabOrder(Rip.SpinOffset, Rip.CheckId3v1);
+    setTabOrder(Rip.CheckId3v1, FlatButton1);
     connect(FlatButton1, &QPushButton::clicked, this, &TfmOptions::FlatButton1Click);
     connect(FlatButton2, &QPushButton::clicked, this, [this] { done(2); });
 }
@@ -141,14 +152,18 @@ void TfmOptions::FormShow()
     FlatEdit1->setText(QString::fromLocal8Bit(options_.CDDBServer));
     int32_t check = 1;
     FlatCheckBox1->setChecked(!(ReadNumber(check, "CheckNewVersion") && check == 0));
-    Tags.Show(ReadTagSettings());
+    const TagSettings tags = ReadTagSettings();
+    Tags.Show(tags);
+    Rip.Show(ReadRipSettings(), tags);
     FlatButton1->setFocus();
 }
 
 void TfmOptions::FlatButton1Click()
 {
     TagSettings tags;
+    RipSettings rip;
     QString problem;
+    Rip.Take(rip, tags);
     if (Tags.Take(tags, problem) && !ApplyTagSettings(tags))
         problem = QStringLiteral("The e-mail address is not one a CDDB greeting can carry.");
     if (!problem.isEmpty()) {
@@ -165,5 +180,6 @@ void TfmOptions::FlatButton1Click()
     WriteText(QString::fromLocal8Bit(server), "CDDB");
     WriteNumber(FlatCheckBox1->isChecked() ? 1 : 0, "CheckNewVersion");
     WriteTagSettings(tags);
+    WriteRipSettings(rip);
     done(1);
 }

@@ -1,8 +1,9 @@
 // TfmOptions: the options dialog. Shows the engine's bit rate and disc-title server and whether the
 // program may contact the internet on its own; OK hands the first two to the engine at once and saves
-// all three.
+// all three. The sections for tags and for ripping are saved with them.
 #pragma once
 
+#include "RipOptionsBox.h"
 #include "TagOptionsBox.h"
 #include "vlr_dll.h"
 
@@ -41,6 +42,7 @@ public:
     QPushButton* FlatButton1 = nullptr; // "Ok"
     QPushButton* FlatButton2 = nullptr; // "Cancel"
     TTagOptionsBox Tags; // e-mail, name template, ID3 version, covers: below the check box
+    TRipOptionsBox Rip; // format, quality, parallel encoding, read mode and offset: on the right
 
     // The slider position of a bit rate; 0 for a rate that is not in the table.
     static int PositionOfBitRate(int32_t bitRate);

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 TfmOutputSelect* fmOutputSelect = nullptr;
@@ -108,7 +109,9 @@ void TfmOutputSelect::showEvent(QShowEvent* event)
 
 void TfmOutputSelect::FormShow()
 {
-    setWindowTitle(Mode == 0 ? QStringLiteral("CD to MP3...") : QStringLiteral("CD to WAV..."));
+    setWindowTitle(Mode == kRipModeMp3 ? QStringLiteral("CD to MP3...")
+            : Mode == kRipModeFlac     ? QStringLiteral("CD to FLAC...")
+                                       : QStringLiteral("CD to WAV..."));
 }
 
 void TfmOutputSelect::FlatButton1Click()
@@ -133,20 +136,35 @@ void TfmOutputSelect::FlatButton4Click()
     StopFlag = true;
 }
 
+struct TfmOutputSelect::RunStart {
+    int32_t ticked = 0;
+    int items = 0;
+    TagSettings tags;
+    RipPlan plan;
+    std::shared_ptr<VLR_DISC> disc; // the record's copy, used by this worker only
+};
+
 std::optional<int> TfmOutputSelect::RipWorker()
 {
-    struct Start {
-        int32_t ticked;
-        int items;
-        TagSettings tags;
-    };
-    const auto start = Link().Call([this] {
-        return Start { tracks_.TickedTrackCount(), tracks_.ItemCount(), ReadTagSettings() };
+    const int32_t mode = Mode;
+    const auto start = Link().Call([this, mode] {
+        const RipKind kind = mode == kRipModeMp3 ? RipKind::Mp3
+            : mode == kRipModeFlac               ? RipKind::Flac
+                                                 : RipKind::Wav;
+        return RunStart { tracks_.TickedTrackCount(), tracks_.ItemCount(), ReadTagSettings(),
+            PlanRip(kind, ReadRipSettings()),
+            std::shared_ptr<VLR_DISC>(tracks_.CopyDiscRecord(), [](VLR_DISC* d) { VLRDLL_Disc_Free(d); }) };
     });
     if (!start)
         return std::nullopt;
     unreadable_.clear();
-    const bool mp3 = Mode == 0;
+    report_.reset();
+    return start->plan.wholeDisc ? WholeDiscWorker(*start) : TrackWorker(*start);
+}
+
+std::optional<int> TfmOutputSelect::TrackWorker(const RunStart& start)
+{
+    const bool mp3 = Mode == kRipModeMp3;
     const QString extension = mp3 ? QStringLiteral(".MP3") : QStringLiteral(".WAV");
     const auto step = [this, mp3, &extension, &start](int index) -> std::optional<RunStep> {
         // The row, the folder and the option as they are when the worker reaches the track: titles that
@@ -170,18 +188,83 @@ std::optional<int> TfmOutputSelect::RipWorker()
         TrackTagFields fields;
         fields.title = row.title;
         fields.trackNumber = row.trackNumber;
-        fields.trackTotal = static_cast<uint32_t>(start->items);
+        fields.trackTotal = static_cast<uint32_t>(start.items);
+        FillFromDisc(fields, start.disc.get());
         const QString path = vellora::JoinPath(now->folder,
-            RippedFileName(start->tags, fields, extension,
-                vellora::SafeFileName(row.title, extension, row.trackNumber)));
+            RippedFileName(
+                start.tags, fields, extension, vellora::SafeFileName(row.title, extension, row.trackNumber)));
         return RunStep { RunStep::Kind::Write, path, now->overwrite,
-            [this, mp3, drive = now->drive, fields, tags = start->tags](const char* path) -> int32_t {
+            [this, mp3, drive = now->drive, fields, &start](const char* path) -> int32_t {
                 const QString file = QFile::decodeName(path);
                 QDir().mkpath(QFileInfo(file).absolutePath()); // the name template's sub-folders
-                return RipTrack(drive, fields.trackNumber, mp3, path) && TagRippedFile(file, fields, tags);
+                return RipTrack(drive, fields.trackNumber, mp3, path)
+                    && TagRippedFile(file, fields, start.tags, start.disc.get());
             } };
     };
-    return RunJobs(start->items, static_cast<uint32_t>(std::max<int32_t>(start->ticked, 1)), step);
+    return RunJobs(start.items, static_cast<uint32_t>(std::max<int32_t>(start.ticked, 1)), step);
+}
+
+std::optional<int> TfmOutputSelect::WholeDiscWorker(const RunStart& start)
+{
+    const QString extension = Mode == kRipModeFlac ? QStringLiteral(".flac")
+        : Mode == kRipModeMp3                      ? QStringLiteral(".MP3")
+                                                   : QStringLiteral(".WAV");
+    struct Now {
+        std::vector<RipTrackRow> rows;
+        QString folder;
+        bool overwrite;
+        DriveLetter drive;
+    };
+    const auto now = Link().Call([this] {
+        Now n { {}, Edit1->text(), CheckBox2->isChecked(), tracks_.CurrentDrive() };
+        for (int i = 0; i < tracks_.ItemCount(); ++i)
+            if (const auto row = tracks_.Item(i); row && row->ticked)
+                n.rows.push_back(*row);
+        return n;
+    });
+    if (!now)
+        return std::nullopt;
+    // The overwrite question comes for each file in list order before anything is read, as the
+    // one-by-one rip asks it; a track whose file is declined is left out.
+    std::vector<DiscRipItem> items;
+    for (const RipTrackRow& row : now->rows) {
+        TrackTagFields fields;
+        fields.title = row.title;
+        fields.trackNumber = row.trackNumber;
+        fields.trackTotal = static_cast<uint32_t>(start.items);
+        FillFromDisc(fields, start.disc.get());
+        const QString path = vellora::JoinPath(now->folder,
+            RippedFileName(
+                start.tags, fields, extension, vellora::SafeFileName(row.title, extension, row.trackNumber)));
+        const auto mayWrite
+            = Link().Call([this, path, overwrite = now->overwrite] { return MayWrite(path, overwrite); });
+        if (!mayWrite)
+            return std::nullopt;
+        if (!*mayWrite)
+            continue;
+        // Two tracks named alike: the later one's file replaces the earlier, as it would one by one.
+        std::erase_if(items, [&path](const DiscRipItem& item) { return item.path == path; });
+        items.push_back({ row.trackNumber, path, MakeTrackTags(fields, start.disc.get()) });
+    }
+    ShowFileName(now->folder);
+    DiscRipRun run(now->drive, start.plan, start.tags, std::move(items), now->folder);
+    DiscRipReport report = run.Run([this](uint32_t percent, const QStringList& files) {
+        // One file by its path as before; several by their names, which is what fits.
+        if (files.size() == 1) {
+            ShowFileName(files.front());
+        } else if (!files.isEmpty()) {
+            QStringList names;
+            for (const QString& file : files)
+                names << QFileInfo(file).fileName();
+            ShowFileName(names.join(QStringLiteral(", ")));
+        }
+        return Progress(percent) != 0;
+    });
+    const bool complete = report.Complete();
+    if (!complete && report.exitStatus != 130 && !report.error.isEmpty())
+        std::fprintf(stderr, "Vellora: the rip failed: %s\n", report.error.toLocal8Bit().constData());
+    report_ = std::move(report);
+    return complete ? mrOk : mrCancel;
 }
 
 int32_t TfmOutputSelect::RipTrack(DriveLetter drive, uint32_t track, bool mp3, const char* path)

@@ -1,8 +1,11 @@
 // TfmOutputSelect: the rip dialog. The settings page takes the output folder and two options; Convert
 // checks and saves the folder and starts RipWorker, which hands the ticked tracks of the main window's
-// list to the engine one after the other, to MP3 (Mode 0) or WAV (any other Mode).
+// list to the engine one after the other, to MP3 (Mode 0) or WAV (any other Mode). FLAC (Mode 2), the
+// variable bit rate, encoding in parallel and the careful read modes go through the whole-disc rip
+// instead (DiscRipRun), whose results the opener shows in the end report.
 #pragma once
 
+#include "DiscRipRun.h"
 #include "RunDialog.h"
 #include "vlr_dll.h"
 
@@ -33,7 +36,15 @@ public:
     virtual int ItemCount() const = 0;
     // Nullopt when the list no longer has that row.
     virtual std::optional<RipTrackRow> Item(int index) const = 0;
+    // A copy of the disc's record (album, artists, ids, cover) for the tags, owned by the caller; null
+    // when nothing is known of the disc.
+    virtual VLR_DISC* CopyDiscRecord() const { return nullptr; }
 };
+
+// The rip dialog's modes.
+inline constexpr int32_t kRipModeMp3 = 0;
+inline constexpr int32_t kRipModeWav = 1;
+inline constexpr int32_t kRipModeFlac = 2;
 
 // A ripped file with silence where the disc could not be read.
 struct UnreadableFile {
@@ -48,7 +59,7 @@ public:
     TfmOutputSelect(QWidget* owner, const RipTrackSource& tracks);
     ~TfmOutputSelect() override;
 
-    // 0: CD to MP3; any other value: CD to WAV. Set by the opener before showing.
+    // 0: CD to MP3; 2: CD to FLAC; any other value: CD to WAV. Set by the opener before showing.
     int32_t Mode = 0;
 
     // Settings page
@@ -69,6 +80,8 @@ public:
 
     // After a run (GUI thread): the files of the run that hold unreadable sectors, in rip order.
     const std::vector<UnreadableFile>& UnreadableFiles() const { return unreadable_; }
+    // After a whole-disc run (GUI thread): its results; null when the run took the per-track way.
+    const DiscRipReport* WholeDiscReport() const { return report_ ? &*report_ : nullptr; }
 
 public Q_SLOTS:
     void FlatButton1Click();
@@ -81,11 +94,15 @@ protected:
 private:
     void FormShow();
     std::optional<int> RipWorker();
+    struct RunStart;
+    std::optional<int> TrackWorker(const RunStart& start);
+    std::optional<int> WholeDiscWorker(const RunStart& start);
     // Worker thread: one track to path; 1 when the file is complete (unreadable sectors noted), else 0.
     int32_t RipTrack(DriveLetter drive, uint32_t track, bool mp3, const char* path);
 
     const RipTrackSource& tracks_;
     std::vector<UnreadableFile> unreadable_; // written by the worker, read once it has ended
+    std::optional<DiscRipReport> report_; // the same
 };
 
 // The message at the end of a run that went through the whole list: "Convert completed! ", and when

@@ -5,7 +5,8 @@
 
 uint32_t TagSettings::TagFlags() const
 {
-    return (id3Version == 4 ? uint32_t(VLR_TAG_ID3V24) : 0u) | (coverArt ? 0u : uint32_t(VLR_TAG_NO_COVER));
+    return (id3Version == 4 ? uint32_t(VLR_TAG_ID3V24) : 0u) | (coverArt ? 0u : uint32_t(VLR_TAG_NO_COVER))
+        | (id3v1 ? uint32_t(VLR_TAG_ID3V1) : 0u);
 }
 
 TagSettings ReadTagSettings()
@@ -18,6 +19,8 @@ TagSettings ReadTagSettings()
     if (ReadNumber(number, kCoverArtValue))
         s.coverArt = number != 0;
     ReadText(s.nameTemplate, kNameTemplateValue);
+    if (ReadNumber(number, kId3v1Value))
+        s.id3v1 = number != 0;
     return s;
 }
 
@@ -27,6 +30,7 @@ void WriteTagSettings(const TagSettings& s)
     WriteNumber(s.id3Version, kId3VersionValue);
     WriteNumber(s.coverArt ? 1 : 0, kCoverArtValue);
     WriteText(s.nameTemplate, kNameTemplateValue);
+    WriteNumber(s.id3v1 ? 1 : 0, kId3v1Value);
 }
 
 bool ApplyTagSettings(const TagSettings& s)

@@ -200,8 +200,8 @@ TEST_F(Shell, ToolbarMenusAndTheirItems)
     EXPECT_EQ(captions(w->PopupMenu1),
         (QStringList { "Select CDROM    ", "Refresh CD", "-", "Options...", "-", "Exit" }));
     EXPECT_EQ(captions(w->PopupMenu2),
-        (QStringList {
-            "CD to MP3...", "CD to WAV...", "WAV to MP3...", "MP3 to WAV...", "-", "Disc information..." }));
+        (QStringList { "CD to MP3...", "CD to WAV...", "CD to FLAC...", "WAV to MP3...", "MP3 to WAV...", "-",
+            "Disc information..." }));
     EXPECT_EQ(captions(w->PopupMenu3),
         (QStringList {
             "Play", "Stop", "Repeat", "-", "Previous track   ", "Next track", "Forward", "Back" }));

@@ -5,8 +5,10 @@
 #include "Converter.h"
 #include "Option.h"
 #include "Output.h"
+#include "RipReport.h"
 #include "main_window_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <cstring>
@@ -48,6 +51,13 @@ template<typename Dialog> void whenShown(Dialog* const& global, std::function<vo
 }
 
 struct Commands : maintest::MainWindowTest {
+    // These tests follow the per-track rip commands' flow; the whole-disc rip has its own.
+    Commands()
+    {
+        WriteNumber(0, "ParallelEncoding");
+        WriteNumber(0, "ReadMode");
+    }
+
     FolderCatcher catcher;
     testsupport::ScopedTempDir out;
     QString outFolder = QString::fromStdString(out.path().string());
@@ -81,6 +91,39 @@ TEST_F(Commands, RipOfTheTickedTracksReportsCompletionAndOpensTheFolder)
             EXPECT_TRUE(QFile::exists(outFolder + "/" + name + "." + c.extension)) << name << c.extension;
         EXPECT_FALSE(QFile::exists(outFolder + "/Music 2." + c.extension));
     }
+}
+
+TEST_F(Commands, CdToFlacRipsTheWholeDiscAndEndsWithItsReport)
+{
+    WriteNumber(1, "ParallelEncoding");
+    openWindow("D=" + writeDisc("d", audioTracks({ 75, 40, 60 })));
+    clickRow(1); // untick track 2
+    whenShown<TfmOutputSelect>(fmOutputSelect, [&](TfmOutputSelect& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("CD to FLAC..."));
+        dialog.Edit1->setText(outFolder);
+        dialog.FlatButton2->click();
+    });
+    // The report comes after the dialog: read it and close it.
+    QStringList rows;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* report = qobject_cast<TRipReport*>(top); report && report->isVisible()) {
+                EXPECT_EQ(report->parentWidget(), w);
+                for (int i = 0; i < report->ListTracks->topLevelItemCount(); ++i)
+                    rows << report->ListTracks->topLevelItem(i)->text(1) + " | "
+                            + report->ListTracks->topLevelItem(i)->text(2);
+                report->ButtonOk->click();
+            }
+    });
+    poll.start(20);
+    w->CDtoFLAC2->trigger();
+    poll.stop();
+    // The database is switched off in tests: nothing could be checked, and the report says so.
+    EXPECT_EQ(rows, QStringList({ "Music 1.flac | not checked", "Music 3.flac | not checked" }));
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(catcher.opened, QStringList { outFolder });
+    EXPECT_EQ(outputFiles(), QStringList({ "Music 1.flac", "Music 3.flac", "rip.cue", "rip.log" }));
 }
 
 TEST_F(Commands, UnreadableSectorsAreToldAtTheEndOfTheRip)

@@ -2,7 +2,9 @@
 // list standing in for the main window's, and a way to run a dialog's Convert inside its modal loop.
 #pragma once
 
+#include "Base.h"
 #include "Output.h"
+#include "RipSettings.h"
 #include "discgen.h"
 #include "gui_test_support.h"
 #include "vlr_dll.h"
@@ -79,6 +81,14 @@ inline std::vector<uint8_t> expectedTrackAudio(int track, uint32_t sectors)
     for (uint32_t k = 0; k < sectors; ++k)
         discgen::audioSector(track, k, out.data() + static_cast<std::size_t>(k) * discgen::kSectorSize);
     return out;
+}
+
+// The one-track-after-the-other rip of the per-track commands (read once, one encoder), for the tests of
+// that flow; the defaults take the whole-disc rip.
+inline void useTrackByTrackRips()
+{
+    WriteNumber(0, kParallelValue);
+    WriteNumber(0, kReadModeValue);
 }
 
 // Presses the button once the dialog's modal loop runs, runs the loop and returns the dialog's result.

@@ -27,6 +27,8 @@ using vellora::BoxResult;
 const std::vector<uint32_t> kFourTracks { 40, 75, 30, 55 };
 
 struct RipDialog : ::testing::Test {
+    RipDialog() { dialogtest::useTrackByTrackRips(); }
+
     guitest::ScopedSettings settings;
     guitest::BoxRecorder boxes;
     dialogtest::MappedDisc disc { kFourTracks };

@@ -113,6 +113,8 @@ TEST_F(TagOptions, UnusableAddressOrTemplateIsRefusedAndNothingIsSaved)
 }
 
 struct TaggedRip : ::testing::Test {
+    TaggedRip() { dialogtest::useTrackByTrackRips(); }
+
     guitest::ScopedSettings settings;
     guitest::BoxRecorder boxes;
     dialogtest::MappedDisc disc { { 30, 45 } };

@@ -1,0 +1,117 @@
+#include "DiscRipRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+struct RipFree {
+    void operator()(VlrVerifiedRip* rip) const { VLRDLL_VerifiedRip_Free(rip); }
+};
+
+struct ProgressContext {
+    const DiscRipRun::Progress* progress;
+};
+
+int32_t VLRCALL onProgress(void* context, uint32_t percent)
+{
+    const auto* c = static_cast<ProgressContext*>(context);
+    return (*c->progress)(percent, {}) ? 1 : 0;
+}
+
+QString utf8(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+} // namespace
+
+QStringList RunningFiles(const VlrDiscRipProgress& progress, const std::vector<DiscRipItem>& items)
+{
+    QStringList files;
+    const uint32_t count = std::min<uint32_t>(progress.runningCount, 16);
+    for (uint32_t i = 0; i < count; ++i)
+        for (const DiscRipItem& item : items)
+            if (item.track == progress.running[i]) {
+                files << item.path;
+                break;
+            }
+    return files;
+}
+
+DiscRipRun::DiscRipRun(DriveLetter drive, const RipPlan& plan, const TagSettings& tags,
+    std::vector<DiscRipItem> items, QString reportFolder)
+    : drive_(drive)
+    , plan_(plan)
+    , tagSettings_(tags)
+    , items_(std::move(items))
+    , reportFolder_(std::move(reportFolder))
+{ }
+
+DiscRipReport DiscRipRun::Run(const Progress& progress)
+{
+    DiscRipReport report;
+    if (items_.empty()) { // every file was declined at the overwrite question: nothing to do
+        report.exitStatus = 0;
+        return report;
+    }
+    const std::unique_ptr<VlrVerifiedRip, RipFree> rip(VLRDLL_VerifiedRip_Create(drive_, plan_.discFormat));
+    if (!rip) {
+        report.error = QStringLiteral("The rip could not be set up.");
+        return report;
+    }
+    if ((plan_.quality && !VLRDLL_VerifiedRip_SetQuality(rip.get(), plan_.quality))
+        || !VLRDLL_VerifiedRip_SetMode(rip.get(), plan_.readMode)
+        || !VLRDLL_VerifiedRip_SetOffset(rip.get(), plan_.readOffset)) {
+        report.error
+            = QStringLiteral("The rip settings were refused: ") + utf8(VLRDLL_VerifiedRip_Error(rip.get()));
+        return report;
+    }
+    VLRDLL_VerifiedRip_SetJobs(rip.get(), plan_.jobs);
+    // Every existing file was asked about before the run.
+    VLRDLL_VerifiedRip_SetOverwrite(rip.get(), 1);
+    for (const DiscRipItem& item : items_) {
+        QDir().mkpath(QFileInfo(item.path).absolutePath()); // the name template's sub-folders
+        VLRDLL_VerifiedRip_AddTrack(rip.get(), item.track, QFile::encodeName(item.path).constData());
+    }
+    const QByteArray log = QFile::encodeName(QDir(reportFolder_).filePath(QStringLiteral("rip.log")));
+    const QByteArray cue = QFile::encodeName(QDir(reportFolder_).filePath(QStringLiteral("rip.cue")));
+    VLRDLL_VerifiedRip_SetReports(rip.get(), log.constData(), cue.constData());
+
+    ProgressContext context { &progress };
+    report.exitStatus = VLRDLL_VerifiedRip_Run(rip.get(), onProgress, &context);
+    report.error = utf8(VLRDLL_VerifiedRip_Error(rip.get()));
+    report.summary = utf8(VLRDLL_VerifiedRip_Summary(rip.get()));
+    report.logPath = QFile::decodeName(VLRDLL_VerifiedRip_LogPath(rip.get()));
+
+    const uint32_t count = VLRDLL_VerifiedRip_TrackCount(rip.get());
+    for (uint32_t i = 0; i < count && i < items_.size(); ++i) {
+        VlrTrackVerification v {};
+        if (!VLRDLL_VerifiedRip_GetTrack(rip.get(), i, &v))
+            continue;
+        DiscRipTrackResult t;
+        t.track = v.Track;
+        t.path = items_[i].path;
+        t.status = v.Status;
+        t.arResult = v.ArResult;
+        t.verdict = utf8(VLRDLL_VerifiedRip_TrackVerdict(rip.get(), i));
+        t.unreadable = v.Unreadable;
+        t.unstable = v.Unstable;
+        t.repaired = v.Repaired;
+        t.readAgain = v.ReadAgain != 0;
+        // Only complete files get tags: a stopped one keeps what it holds, untouched.
+        if (t.status == VLR_TRACK_DONE) {
+            t.tagged = WriteTrackTags(t.path, items_[i].tags.get(), tagSettings_);
+            if (!t.tagged && report.Complete()) {
+                report.exitStatus = 1;
+                report.error = QStringLiteral("The tags could not be written into ") + t.path;
+            }
+        }
+        report.tracks.push_back(std::move(t));
+    }
+    return report;
+}
