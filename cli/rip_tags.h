@@ -21,9 +21,12 @@ public:
 
     // False (reason on stderr) when --release names a candidate that was not found.
     bool usable() const { return usable_; }
+    // The chosen record; null when no source knows the disc.
+    VLR_DISC* disc() const { return disc_; }
     vlr::NameFields nameFields(uint32_t track);
     // Writes the track's tags into its complete file, keeping the ReplayGain already there; nothing when no
-    // source knows the disc. Callable from several threads. False with the reason on stderr.
+    // source knows the disc. Track 0 (hidden audio) gets the album's fields. Callable from several
+    // threads. False with the reason on stderr.
     bool tag(uint32_t track, const std::string& path, uint32_t flags);
 
 private:

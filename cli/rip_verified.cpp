@@ -1,6 +1,7 @@
 #include "rip_verified.h"
 
 #include "progress.h"
+#include "rip_tags.h"
 
 #include "vlr_dll.h"
 
@@ -13,10 +14,22 @@ namespace cli {
 
 namespace {
 
-int32_t VLRCALL showProgress(void* context, uint32_t percent)
+struct RunContext {
+    Progress* progress;
+    const VerifiedRipPlan* plan;
+};
+
+int32_t VLRCALL showProgress(void* context, const VlrDiscRipProgress* progress)
 {
-    static_cast<Progress*>(context)->update(percent);
+    static_cast<RunContext*>(context)->progress->update(progress->overallPercent);
     return InterruptCatcher::requested() ? 0 : 1;
+}
+
+// Each file in its final form gets its tags; a file that cannot be tagged fails its track.
+int32_t VLRCALL fileDone(void* context, uint32_t track, const char* path)
+{
+    const VerifiedRipPlan& plan = *static_cast<RunContext*>(context)->plan;
+    return !plan.meta || plan.meta->tag(track, path, plan.tagFlags) ? 1 : 0;
 }
 
 int32_t modeCode(const std::string& mode)
@@ -59,12 +72,15 @@ int ripVerified(const VerifiedRipPlan& plan)
     const std::string log = (std::filesystem::path(plan.out) / "rip.log").string();
     const std::string cue = (std::filesystem::path(plan.out) / "rip.cue").string();
     VLRDLL_VerifiedRip_SetReports(rip.get(), log.c_str(), cue.c_str());
+    if (plan.meta && plan.meta->disc())
+        VLRDLL_VerifiedRip_SetDisc(rip.get(), plan.meta->disc());
 
     int status = 1;
     {
         InterruptCatcher interrupts;
         Progress progress("disc in drive " + std::string(1, plan.drive));
-        status = VLRDLL_VerifiedRip_Run(rip.get(), showProgress, &progress);
+        RunContext context { &progress, &plan };
+        status = VLRDLL_VerifiedRip_RunWithFiles(rip.get(), showProgress, fileDone, &context);
         progress.finish(status == 130 ? "cancelled" : status == 1 ? "failed" : "done");
     }
     // One line per track: its file, the database's verdict, its CRC and what could not be read.

@@ -8,6 +8,8 @@
 
 namespace cli {
 
+class RipMetadata;
+
 struct VerifiedRipPlan {
     char drive = 0;
     std::vector<uint32_t> tracks;
@@ -20,6 +22,8 @@ struct VerifiedRipPlan {
     bool offsetGiven = false;
     int32_t offset = 0;
     std::string out; // the folder for rip.log and rip.cue
+    RipMetadata* meta = nullptr; // titles for the cue sheet and the files' tags
+    uint32_t tagFlags = 0; // VLR_TAG_
 };
 
 // "burst", "secure", "verify": true; anything else false.

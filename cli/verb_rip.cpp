@@ -130,19 +130,13 @@ int verbRip(int argc, char** argv)
         if (failures)
             return 1; // a verified rip proves the disc it was asked for, or none of it
         cli::VerifiedRipPlan plan { request.drive, {}, {}, request.format, quality, request.jobs,
-            request.overwrite, request.mode, request.offsetGiven, request.offset, request.out };
+            request.overwrite, request.mode, request.offsetGiven, request.offset, request.out, &meta,
+            tagFlags };
         for (const auto& p : planned) {
             plan.tracks.push_back(p.track);
             plan.paths.push_back(p.path);
         }
-        const int code = cli::ripVerified(plan);
-        if (code != 0 && code != 3 && code != 4)
-            return code;
-        // Complete files, verified or not: each gets its tags now.
-        bool tagged = true;
-        for (const auto& p : planned)
-            tagged = meta.tag(p.track, p.path, tagFlags) && tagged;
-        return tagged ? code : 1;
+        return cli::ripVerified(plan);
     }
 
     cli::InterruptCatcher interrupts;

@@ -241,6 +241,12 @@ VLR_API void VLRCALL VLRDLL_VerifiedRip_SetReports(
  * Returns the exit status: 0 done, 1 failed, 3 done with unreadable sectors, 4 done but verification
  * failed (not accurate, unstable sectors, test and copy CRCs differ), 130 cancelled. */
 VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_Run(VlrVerifiedRip* rip, VlrRipProgress progress, void* context);
+/* As VLRDLL_VerifiedRip_Run, with the disc rip's callbacks: progress per track with the files being encoded
+ * (percentages run 0-100 in each pass: the secure re-reads of a verify rip start again from 0), and
+ * fileDone once per complete file after the last pass, in the order added (e.g. to tag it); 0 from
+ * fileDone fails that track, removes its file and fails the run (exit status 1). */
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_RunWithFiles(
+    VlrVerifiedRip* rip, VlrDiscRipProgressFn progress, VlrDiscRipFileDoneFn fileDone, void* context);
 /* From any thread, during a run. */
 VLR_API void VLRCALL VLRDLL_VerifiedRip_Cancel(VlrVerifiedRip* rip);
 /* Of the last run: the tracks in the order added. */
@@ -401,6 +407,9 @@ VLR_API int32_t VLRCALL VLRDLL_Disc_Save(VLR_DISC* disc);
 /* A new tag set (free with VLRDLL_Tags_Free) for the track with that number: album fields, its title and
  * artist, "n/N", ids, the cover. Null when the record has no such track. */
 VLR_API VLR_TAGS* VLRCALL VLRDLL_Disc_TrackTags(VLR_DISC* disc, int32_t trackNumber);
+/* The titles a verified rip writes into its cue sheet (album, performer, catalogue number; per track title,
+ * performer, ISRC): a copy of the record, taken now; null clears them. 1 done. */
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetDisc(VlrVerifiedRip* rip, const VLR_DISC* disc);
 
 #ifdef __cplusplus
 } /* extern "C" */

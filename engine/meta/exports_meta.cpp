@@ -2,6 +2,7 @@
 #include "vlr_dll.h"
 
 #include "frame/export_guard.h"
+#include "meta/disc_handle.h"
 #include "meta/disc_lookup.h"
 #include "meta/disc_record.h"
 #include "meta/local_store_provider.h"
@@ -16,11 +17,6 @@
 #include <vector>
 
 using namespace vlr::meta;
-
-struct VLR_DISC {
-    DiscRecord record;
-    std::string text; // the last text handed out
-};
 
 struct VLR_LOOKUP {
     std::unique_ptr<LookupJob> job;

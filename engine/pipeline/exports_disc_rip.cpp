@@ -112,14 +112,7 @@ VLR_API int32_t VLRCALL VLRDLL_DiscRip_Run(
             vlr::LoadLameEncoder(); // its banner, once per process, as every rip to MP3 shows it
         if (progress)
             request.progress = [=](const vlr::RipProgress& p) {
-                VlrDiscRipProgress c {};
-                c.track = p.track;
-                c.status = static_cast<uint32_t>(vlr::trackStatusCode(p.status));
-                c.trackPercent = p.trackPercent;
-                c.overallPercent = p.overallPercent;
-                for (uint32_t t : p.running)
-                    if (c.runningCount < 16)
-                        c.running[c.runningCount++] = t;
+                const VlrDiscRipProgress c = vlr::progressCode(p);
                 return progress(context, &c) != 0;
             };
         if (fileDone)

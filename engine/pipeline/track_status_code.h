@@ -1,4 +1,5 @@
-// A track's status as the exports report it (VLR_TRACK_…): one mapping for the disc rip and the verified rip.
+// A track's status and a run's progress as the exports report them (VLR_TRACK_…, VlrDiscRipProgress): one
+// mapping for the disc rip and the verified rip.
 #pragma once
 
 #include "pipeline/disc_rip_job.h"
@@ -21,6 +22,19 @@ inline int32_t trackStatusCode(TrackStatus status)
         break;
     }
     return VLR_TRACK_FAILED;
+}
+
+inline VlrDiscRipProgress progressCode(const RipProgress& p)
+{
+    VlrDiscRipProgress c {};
+    c.track = p.track;
+    c.status = static_cast<uint32_t>(trackStatusCode(p.status));
+    c.trackPercent = p.trackPercent;
+    c.overallPercent = p.overallPercent;
+    for (uint32_t t : p.running)
+        if (c.runningCount < 16)
+            c.running[c.runningCount++] = t;
+    return c;
 }
 
 } // namespace vlr

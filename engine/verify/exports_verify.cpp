@@ -3,12 +3,14 @@
 
 #include "frame/export_guard.h"
 #include "frame/global_options.h"
+#include "meta/disc_handle.h"
 #include "pipeline/track_status_code.h"
 #include "report/rip_log.h"
 #include "verify/offset_find.h"
 #include "verify/verified_rip.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 struct VlrVerifiedRip {
@@ -48,6 +50,48 @@ int32_t verdictOf(vlr::verify::ArVerdict verdict)
         break;
     }
     return VLR_AR_UNCHECKED;
+}
+
+int32_t runVerified(VlrVerifiedRip* rip, std::function<bool(const vlr::RipProgress&)> progress,
+    VlrDiscRipFileDoneFn fileDone, void* context)
+{
+    if (!rip)
+        return 1;
+    return vlr::guarded(1, [&] {
+        rip->result = {};
+        rip->verdicts.clear();
+        rip->summary.clear();
+        rip->logPath.clear();
+        auto request = rip->request;
+        request.accurateRipUrl = vlr::verify::currentVerifySettings().accurateRipUrl;
+        request.rip.progress = std::move(progress);
+        if (fileDone)
+            request.rip.fileComplete
+                = [=](const vlr::TrackOutcome& t, const std::optional<vlr::Loudness>&, std::string& error) {
+                      if (fileDone(context, t.track, t.path.c_str()))
+                          return true;
+                      error = "refused by the caller";
+                      return false;
+                  };
+        vlr::verify::VerifiedRip job(std::move(request));
+        {
+            std::lock_guard<std::mutex> hold(rip->lock);
+            rip->running = &job;
+        }
+        auto result = job.run();
+        {
+            std::lock_guard<std::mutex> hold(rip->lock);
+            rip->running = nullptr;
+        }
+        rip->result = std::move(result);
+        for (const auto& t : rip->result.tracks)
+            rip->verdicts.push_back(vlr::verify::describe(t.ar));
+        rip->summary = vlr::report::summaryLine(rip->result);
+        rip->logPath = rip->result.logPath.string();
+        if (!rip->result.reportError.empty())
+            std::fprintf(stderr, "VLR_DLL: %s\n", rip->result.reportError.c_str());
+        return static_cast<int32_t>(rip->result.exitStatus());
+    });
 }
 
 } // namespace
@@ -193,37 +237,32 @@ VLR_API void VLRCALL VLRDLL_VerifiedRip_SetReports(
 
 VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_Run(VlrVerifiedRip* rip, VlrRipProgress progress, void* context)
 {
-    if (!rip)
+    std::function<bool(const vlr::RipProgress&)> each;
+    if (progress)
+        each = [progress, context](
+                   const vlr::RipProgress& p) { return progress(context, p.overallPercent) != 0; };
+    return runVerified(rip, std::move(each), nullptr, nullptr);
+}
+
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_RunWithFiles(
+    VlrVerifiedRip* rip, VlrDiscRipProgressFn progress, VlrDiscRipFileDoneFn fileDone, void* context)
+{
+    std::function<bool(const vlr::RipProgress&)> each;
+    if (progress)
+        each = [progress, context](const vlr::RipProgress& p) {
+            const VlrDiscRipProgress c = vlr::progressCode(p);
+            return progress(context, &c) != 0;
+        };
+    return runVerified(rip, std::move(each), fileDone, context);
+}
+
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetDisc(VlrVerifiedRip* rip, const VLR_DISC* disc)
+{
+    return vlr::guarded(0, [&] {
+        if (!rip)
+            return 0;
+        rip->request.metadata = disc ? disc->record.meta : vlr::meta::DiscMetadata {};
         return 1;
-    return vlr::guarded(1, [&] {
-        rip->result = {};
-        rip->verdicts.clear();
-        rip->summary.clear();
-        rip->logPath.clear();
-        auto request = rip->request;
-        request.accurateRipUrl = vlr::verify::currentVerifySettings().accurateRipUrl;
-        if (progress)
-            request.rip.progress = [progress, context](const vlr::RipProgress& p) {
-                return progress(context, p.overallPercent) != 0;
-            };
-        vlr::verify::VerifiedRip job(std::move(request));
-        {
-            std::lock_guard<std::mutex> hold(rip->lock);
-            rip->running = &job;
-        }
-        auto result = job.run();
-        {
-            std::lock_guard<std::mutex> hold(rip->lock);
-            rip->running = nullptr;
-        }
-        rip->result = std::move(result);
-        for (const auto& t : rip->result.tracks)
-            rip->verdicts.push_back(vlr::verify::describe(t.ar));
-        rip->summary = vlr::report::summaryLine(rip->result);
-        rip->logPath = rip->result.logPath.string();
-        if (!rip->result.reportError.empty())
-            std::fprintf(stderr, "VLR_DLL: %s\n", rip->result.reportError.c_str());
-        return static_cast<int32_t>(rip->result.exitStatus());
     });
 }
 

@@ -96,6 +96,7 @@ struct VerifiedRip::Run {
         ShiftedReader& reader, ChecksumObserver& observer)
     {
         DiscRipRequest request = owner.request_.rip;
+        request.fileComplete = nullptr; // after the last pass (see fileDone)
         request.tracks = tracks;
         request.overwrite = overwrite;
         request.observer = &observer;
@@ -275,6 +276,25 @@ VerifiedRipResult VerifiedRip::run()
             keep(second);
             result.status = second.status;
             result.error = second.error;
+        }
+    }
+
+    // Each complete file once, in its final form; a refusal fails that track and the run.
+    if (request_.rip.fileComplete && result.status == RunStatus::Done) {
+        for (const auto& t : request_.rip.tracks) {
+            auto o = outcomes.find(t.track);
+            if (o == outcomes.end() || o->second.status != TrackStatus::Done)
+                continue;
+            std::string error;
+            if (request_.rip.fileComplete(o->second, result.albumGain, error))
+                continue;
+            std::error_code ignored;
+            std::filesystem::remove(o->second.path, ignored);
+            o->second.status = TrackStatus::Failed;
+            o->second.error = error;
+            result.status = RunStatus::Failed;
+            result.error = o->second.path.string() + ": " + error;
+            break;
         }
     }
 

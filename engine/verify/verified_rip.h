@@ -22,8 +22,9 @@
 namespace vlr::verify {
 
 struct VerifiedRipRequest {
-    // drive, tracks, encode, jobs, overwrite, replayGain, fileComplete and progress are used as given;
-    // source and observer are this rip's own.
+    // drive, tracks, encode, jobs, overwrite, replayGain and progress are used as given (progress runs
+    // 0-100 in each pass); source and observer are this rip's own. fileComplete is called once per
+    // complete file after the last pass, in request order, so each file is handled in its final form.
     DiscRipRequest rip;
     ReadMode mode = ReadMode::Verify;
     int32_t offset = 0;

@@ -2,6 +2,7 @@
 // accurate, not accurate (a bad sector, a wrong database entry), flaky sectors repaired by the secure
 // re-read, drives with read offsets, and what the log, cue sheet and exit status say.
 #include "loopback_server.h"
+#include "tags/tag_writer.h"
 #include "verify/track_checksums.h"
 #include "verify/verified_rip.h"
 #include "verify_disc.h"
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -102,6 +104,7 @@ protected:
         request.cuePath = out.path() / "rip.cue";
         request.metadata.album = "Tide \"Lines\"";
         request.metadata.albumArtist = "The Testers";
+        request.rip.fileComplete = fileComplete;
         return VerifiedRip(std::move(request)).run();
     }
 
@@ -129,6 +132,8 @@ protected:
     std::atomic<int> lookups { 0 };
     std::unique_ptr<lookuptest::LoopbackServer> server;
     std::unique_ptr<ScopedEnv> url, drives;
+    std::function<bool(const vlr::TrackOutcome&, const std::optional<vlr::Loudness>&, std::string&)>
+        fileComplete;
 };
 
 TEST_F(VerifiedRips, CleanDiscIsAccurateInEveryMode)
@@ -247,6 +252,37 @@ TEST_F(VerifiedRips, ShiftedDrivesVerifyAfterCorrection)
     }
 }
 
+TEST_F(VerifiedRips, EachFileHandedOverOnceInItsFinalForm)
+{
+    // Verify mode reads track 2 again (flaky sectors): the hook must see its second file, not the first.
+    const uint32_t flaky = image.trackStart[1] + 10;
+    std::vector<uint32_t> seen;
+    fileComplete = [&](const vlr::TrackOutcome& t, const auto&, std::string&) {
+        seen.push_back(t.track);
+        EXPECT_TRUE(pcmOf(t.track)
+            == verifytest::slice(truth, image.trackStart[t.track - 1],
+                (t.track < 3 ? image.trackStart[t.track] : image.leadout) - image.trackStart[t.track - 1]))
+            << "track " << t.track;
+        return true;
+    };
+    VerifiedRipResult r = rip(ReadMode::Verify, "?flaky=" + std::to_string(flaky));
+    EXPECT_EQ(r.exitStatus(), 0) << r.error;
+    EXPECT_TRUE(r.tracks[1].firstRead);
+    EXPECT_EQ(seen, (std::vector<uint32_t> { 1, 2, 3 }));
+
+    // A refusal fails that track and the run, and its file goes.
+    fileComplete = [](const vlr::TrackOutcome& t, const auto&, std::string& error) {
+        error = "no tags";
+        return t.track != 2;
+    };
+    r = rip(ReadMode::Burst);
+    EXPECT_EQ(r.exitStatus(), 1);
+    EXPECT_EQ(r.tracks[1].status, vlr::TrackStatus::Failed);
+    EXPECT_NE(r.error.find("no tags"), std::string::npos) << r.error;
+    EXPECT_FALSE(std::filesystem::exists(out.path() / "track2.wav"));
+    EXPECT_TRUE(std::filesystem::exists(out.path() / "track1.wav"));
+}
+
 TEST_F(VerifiedRips, TrackZeroNeedsHiddenAudio)
 {
     const VerifiedRipResult r = rip(ReadMode::Burst, "", 0, true);
@@ -315,6 +351,38 @@ TEST_F(CliRips, RipModesOffsetsAndTheirExitStatus)
     EXPECT_EQ(cli(rip + " --mode fast"), 2);
     EXPECT_EQ(cli(rip + " --offset 3000"), 2);
     EXPECT_EQ(cli(rip + " --offset 6x"), 2);
+}
+
+TEST_F(CliRips, TitlesReachTheCueSheetAndTheFilesTags)
+{
+    char id[9];
+    std::snprintf(id, sizeof id, "%08x", discgen::freedbDiscId(image.trackStart, image.leadout));
+    const std::string store = dir.file("cddb");
+    std::filesystem::create_directories(store + "/rock");
+    testsupport::writeFile(store + "/rock/" + id,
+        std::string("# xmcd\nDISCID=") + id
+            + "\nDTITLE=Someone / Far Away\nDYEAR=1997\nDGENRE=Pop\nTTITLE0=Morning\nTTITLE1=Noon\n"
+              "TTITLE2=Night\nEXTD=\nEXTT0=\nEXTT1=\nEXTT2=\nPLAYORDER=\n");
+    ScopedEnv cddb("VELLORA_CDDB_DIR", store);
+    // Track 2 is read twice (flaky sectors): its tags must be in the file that stays.
+    const uint32_t flaky = image.trackStart[1] + 100;
+    ASSERT_EQ(cli("rip D all --format flac --offline --overwrite --mode verify --out " + out.path().string(),
+                  "?flaky=" + std::to_string(flaky)),
+        0)
+        << output;
+    EXPECT_NE(output.find("02 Noon.flac"), std::string::npos) << output;
+    EXPECT_NE(output.find("read again securely"), std::string::npos) << output;
+    const std::string cue = readText(out.path() / "rip.cue");
+    EXPECT_NE(cue.find("PERFORMER \"Someone\"\nTITLE \"Far Away\"\n"), std::string::npos) << cue;
+    EXPECT_NE(cue.find("  TRACK 02 AUDIO\n    TITLE \"Noon\"\n"), std::string::npos) << cue;
+    for (const auto& [file, title] :
+        { std::pair { "01 Morning.flac", "Morning" }, { "02 Noon.flac", "Noon" } }) {
+        vlr::TagSet tags;
+        std::string error;
+        ASSERT_TRUE(vlr::readTags(out.path() / file, tags, error)) << error;
+        EXPECT_EQ(tags.title, title);
+        EXPECT_EQ(tags.album, "Far Away");
+    }
 }
 
 TEST_F(CliRips, OffsetFindFindsShiftedDrives)
