@@ -74,7 +74,7 @@ void StartRip(TfmMainWnd* window, int32_t mode)
         if (result == mrOk) {
             TRipReport(window, *report).exec();
             if (dialog->CheckBox1->isChecked())
-                vellora::OpenLocalFile(dialog->Edit1->text());
+                vellora::OpenLocalFile(dialog->Edit1->text(), window);
         } else if (report->exitStatus != 130) {
             vellora::ShowBox(window,
                 QStringLiteral("The rip failed: ")

@@ -3,6 +3,7 @@
 #include "Base.h"
 #include "FlatControls.h"
 #include "Product.h"
+#include "WindowPlacement.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
@@ -66,10 +67,9 @@ QString RipReportHeading(const DiscRipReport& report)
 }
 
 TRipReport::TRipReport(QWidget* owner, const DiscRipReport& report)
-    : QDialog(owner,
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowCloseButtonHint)
+    : QDialog(owner, vellora::kDialogFlags)
 {
+    vellora::KeepFromMinimising(this);
     setObjectName(QStringLiteral("fmRipReport"));
     setWindowTitle(QStringLiteral("Vellora"));
     setFont(vellora::DialogFont());
@@ -112,7 +112,7 @@ TRipReport::TRipReport(QWidget* owner, const DiscRipReport& report)
         EditLog->setText(report.logPath);
     }
     connect(ButtonOpenLog, &QPushButton::clicked, this,
-        [path = report.logPath] { vellora::OpenLocalFile(path); });
+        [this, path = report.logPath] { vellora::OpenLocalFile(path, this); });
 
     ButtonOk
         = vellora::MakeFlatButton(this, "ButtonOk", QStringLiteral("OK"), QRect(width - 85, 298, 75, 23));
