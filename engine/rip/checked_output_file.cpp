@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vlr {
@@ -27,12 +26,8 @@ bool CheckedOutputFile::create(const char* path, bool overwrite)
     const int fd = path ? openOutputFile(path, overwrite, reason) : -1;
     if (fd < 0)
         return fail("Unable to create", path ? reason : "no file name");
-    struct stat st { };
-    if (::fstat(fd, &st) == 0) {
-        device_ = st.st_dev;
-        inode_ = st.st_ino;
-        created_ = true;
-    }
+    identity_ = identityOf(fd);
+    created_ = identity_.known;
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         const int error = errno;
@@ -103,10 +98,7 @@ void CheckedOutputFile::discard()
     if (!created_)
         return;
     created_ = false;
-    struct stat st { };
-    if (::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == device_
-        && st.st_ino == inode_)
-        ::unlink(path_.c_str());
+    removeIfSame(path_, identity_);
 }
 
 bool CheckedOutputFile::fail(const char* what, const std::string& reason)

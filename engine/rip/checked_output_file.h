@@ -4,12 +4,13 @@
 // fails takes its partial file away again.
 #pragma once
 
+#include "common/file_identity.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 
 namespace vlr {
 
@@ -44,8 +45,7 @@ private:
     std::string path_;
     std::string error_;
     bool created_ = false; // the file at path_ is ours to remove
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
+    FileIdentity identity_;
 };
 
 } // namespace vlr

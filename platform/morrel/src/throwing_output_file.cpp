@@ -29,12 +29,7 @@ void ThrowingOutputFile::open()
     fd_ = vlr::openOutputFile(path_, true, reason);
     if (fd_ < 0)
         throw ConvertError(path_, "cannot create: " + reason);
-    struct stat st { };
-    if (::fstat(fd_, &st) == 0) {
-        regular_ = S_ISREG(st.st_mode);
-        device_ = st.st_dev;
-        inode_ = st.st_ino;
-    }
+    identity_ = vlr::identityOf(fd_);
     buffer_.reserve(kBufferSize);
 }
 
@@ -117,9 +112,7 @@ void ThrowingOutputFile::removeIncomplete()
     }
     // Only the regular file this conversion created goes: never a device such as /dev/null, never
     // a file that replaced ours in the meantime.
-    struct stat st { };
-    if (regular_ && ::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_)
-        ::unlink(path_.c_str());
+    vlr::removeIfSame(path_, identity_);
 }
 
 } // namespace morrel

@@ -3,9 +3,10 @@
 // in a buffer, large ones go to the file directly, so decoded audio is copied once on its way to the disk.
 #pragma once
 
+#include "common/file_identity.h"
+
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace morrel {
@@ -39,9 +40,7 @@ private:
     int fd_ = -1;
     std::vector<unsigned char> buffer_;
     uint64_t size_ = 0;
-    bool regular_ = false;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
+    vlr::FileIdentity identity_;
 };
 
 } // namespace morrel
