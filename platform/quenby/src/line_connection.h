@@ -5,6 +5,7 @@
 #include "net_limits.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -32,14 +33,19 @@ public:
     std::optional<std::string> readLine(std::string& error);
 
 private:
-    LineConnection(int fd, Clock::time_point deadline)
-        : fd_(fd)
+    // A socket descriptor, or the system's socket handle.
+    using Socket = std::intptr_t;
+    static constexpr Socket kNoSocket = -1;
+
+    LineConnection(Socket socket, Clock::time_point deadline)
+        : socket_(socket)
         , deadline_(deadline)
     { }
-    // Waits for the socket to be ready for events; false (with error) on timeout or stop.
-    bool wait(short events, std::string& error);
+    // Waits for data and takes what came: the byte count, 0 when the peer closed, -1 (with error) on a
+    // failure, the deadline or a stop request. The system's side is in line_socket*.cpp.
+    long receiveSome(char* buffer, size_t size, std::string& error);
 
-    int fd_;
+    Socket socket_;
     Clock::time_point deadline_;
     std::string pending_;
     size_t received_ = 0;

@@ -26,13 +26,13 @@ std::optional<std::string> readSmallFile(const fs::path& path)
     if (ec)
         return std::nullopt;
     if (size > kMaxEntryBytes) {
-        warn("%s: larger than %zu bytes, not read", path.c_str(), kMaxEntryBytes);
+        warn("%s: larger than %zu bytes, not read", path.string().c_str(), kMaxEntryBytes);
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
     std::string text(static_cast<size_t>(size), '\0');
     if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-        warn("%s: cannot be read", path.c_str());
+        warn("%s: cannot be read", path.string().c_str());
         return std::nullopt;
     }
     return text;
@@ -53,16 +53,6 @@ bool writeAll(int fd, const std::string& text)
 }
 
 } // namespace
-
-fs::path storeRoot()
-{
-    if (const char* dir = std::getenv("VELLORA_CDDB_DIR"); dir && *dir)
-        return dir;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        return fs::path(data) / "vellora" / "cddb";
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : ".") / ".local" / "share" / "vellora" / "cddb";
-}
 
 bool isCategoryName(std::string_view text)
 {
@@ -118,14 +108,14 @@ bool saveToStore(
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-        warn("not saved: cannot create %s: %s", folder.c_str(), ec.message().c_str());
+        warn("not saved: cannot create %s: %s", folder.string().c_str(), ec.message().c_str());
         return false;
     }
     const fs::path target = folder / discId;
     std::string temp = (folder / ("." + discId + ".XXXXXX")).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        warn("not saved: cannot create a file in %s: %s", folder.c_str(), std::strerror(errno));
+        warn("not saved: cannot create a file in %s: %s", folder.string().c_str(), std::strerror(errno));
         return false;
     }
     ::fchmod(fd, 0644); // an ordinary store file, as one copied in by hand

@@ -20,7 +20,8 @@ struct FoundEntry {
     std::string text; // the entry as read, for saving
 };
 
-// $VELLORA_CDDB_DIR, else $XDG_DATA_HOME/vellora/cddb, else ~/.local/share/vellora/cddb.
+// $VELLORA_CDDB_DIR, else $XDG_DATA_HOME/vellora/cddb, else ~/.local/share/vellora/cddb
+// (Windows: %APPDATA%\Vellora\cddb).
 std::filesystem::path storeRoot();
 
 // A word fit to be a category: a folder name and a protocol word at once.
