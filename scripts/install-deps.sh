@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project builds, tests and benchmarks with. The one list for CI too.
+# Usage: scripts/install-deps.sh [--windows]
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git clang-format ccache
@@ -11,7 +12,7 @@ packages=(
   libsndfile1-dev sox
   libcurl4-openssl-dev
   zlib1g-dev libdeflate-dev
-  libdiscid-dev nlohmann-json3-dev
+  libdiscid-dev nlohmann-json3-dev nettle-dev
   libpulse-dev pulseaudio pulseaudio-utils
   libudev-dev
   libtag1-dev
@@ -21,6 +22,10 @@ packages=(
   libflac-dev flac libebur128-dev loudgain
   desktop-file-utils appstream man-db groff-base bash-completion dpkg-dev file librsvg2-bin
 )
+# The Windows cross build and its tests under Wine (scripts/windows), on request: --windows.
+if [ "${1:-}" = "--windows" ]; then
+  packages+=(mingw-w64 wine wine64 libutfcpp-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

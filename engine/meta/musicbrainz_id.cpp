@@ -1,17 +1,12 @@
 #include "meta/musicbrainz_id.h"
 
-#include <discid/discid.h>
+#include "meta/musicbrainz_toc.h"
 
 #include <cstdio>
-#include <memory>
 
 namespace vlr::meta {
 
 namespace {
-
-struct DiscIdFree {
-    void operator()(DiscId* d) const { discid_free(d); }
-};
 
 int digitSum(uint32_t n)
 {
@@ -34,13 +29,8 @@ bool discIdsFor(const DiscQuery& disc, DiscIds& ids, std::string& error)
     offsets[0] = static_cast<int>(session.leadout);
     for (size_t i = 0; i < session.offsets.size(); ++i)
         offsets[session.first + static_cast<int>(i)] = static_cast<int>(session.offsets[i]);
-    std::unique_ptr<DiscId, DiscIdFree> d(discid_new());
-    if (!d || !discid_put(d.get(), session.first, session.last, offsets)) {
-        error = std::string("libdiscid refused the table: ")
-            + (d ? discid_get_error_msg(d.get()) : "no memory");
+    if (!musicBrainzDiscId(session.first, session.last, offsets, ids.musicBrainz, error))
         return false;
-    }
-    ids.musicBrainz = discid_get_id(d.get());
     ids.toc = std::to_string(session.first) + "+" + std::to_string(session.last) + "+"
         + std::to_string(session.leadout);
     for (const uint32_t o : session.offsets)

@@ -1,4 +1,4 @@
-// The MusicBrainz disc id of a disc's audio session (libdiscid), and the freedb id of the whole disc.
+// The MusicBrainz disc id of a disc's audio session, and the freedb id of the whole disc.
 #pragma once
 
 #include "meta/metadata_provider.h"
