@@ -93,7 +93,7 @@ int convertInBatch(const ConvertRequest& request)
     std::vector<std::string> paths;
     int failures = 0;
     for (const std::string& input : request.inputs) {
-        const std::string name = fs::path(input).filename().replace_extension("." + request.to);
+        const std::string name = fs::path(input).filename().replace_extension("." + request.to).string();
         const std::string path = (fs::path(request.out) / name).string();
         if (!request.overwrite && fs::exists(fs::symlink_status(path))) {
             std::fprintf(stderr, "vellora-cli: %s exists (--overwrite replaces it)\n", path.c_str());

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cli {
@@ -73,10 +72,11 @@ bool prepareFolder(const std::string& folder)
 
 std::string outputRefusal(const std::string& path, bool overwrite)
 {
-    struct stat st { };
-    if (::lstat(path.c_str(), &st) != 0)
+    std::error_code ec;
+    const fs::file_type type = fs::symlink_status(path, ec).type();
+    if (ec || type == fs::file_type::not_found || type == fs::file_type::none)
         return {};
-    if (S_ISREG(st.st_mode))
+    if (type == fs::file_type::regular)
         return overwrite ? "" : path + " exists (--overwrite replaces it)";
     std::string error;
     // Something other than a regular file is there, so nothing is created or truncated: only the reason.

@@ -85,7 +85,8 @@ int verbConvert(int argc, char** argv)
 
     std::vector<cli::Job> jobs;
     for (const std::string& input : request.inputs) {
-        const std::string name = fs::path(input).filename().replace_extension(toMp3 ? ".mp3" : ".wav");
+        const std::string name
+            = fs::path(input).filename().replace_extension(toMp3 ? ".mp3" : ".wav").string();
         jobs.push_back({ name, (fs::path(request.out) / name).string(),
             [&input, toMp3, flags = request.tagFlags()](const char* path, cli::Progress& progress) {
                 const cli::ShownProgress shown(progress);

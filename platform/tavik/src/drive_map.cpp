@@ -76,8 +76,14 @@ std::vector<DriveEntry> systemDrives()
     char letter = 'D';
     for (char** d = devices; *d && letter <= 'Z'; ++d) {
         DriveEntry entry;
-        entry.letter = letter++;
         entry.path = *d;
+        // Windows names a drive by its letter ("D:", "\\.\D:"): the drive keeps it. Elsewhere letters
+        // are handed out in order from D.
+        const size_t n = entry.path.size();
+        if (n >= 2 && entry.path[n - 1] == ':' && std::isalpha(static_cast<unsigned char>(entry.path[n - 2])))
+            entry.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry.path[n - 2])));
+        else
+            entry.letter = letter++;
         drives.push_back(std::move(entry));
     }
     cdio_free_device_list(devices);
