@@ -1,0 +1,37 @@
+// Windows: TagLib opens the file by its wide name, after the attributes have shown a plain file that is
+// no reparse point (symbolic link or junction).
+#include "tags/tag_stream.h"
+
+#include <windows.h>
+
+#include <tfilestream.h>
+
+namespace vlr {
+
+std::unique_ptr<TagLib::FileStream> openTagStream(
+    const std::filesystem::path& file, bool forUpdate, std::string& error)
+{
+    const std::u8string utf8 = file.u8string();
+    const std::string name(utf8.begin(), utf8.end());
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        error = name + ": no such file";
+        return nullptr;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        error = name + ": is a symbolic link; tags are not written through links";
+        return nullptr;
+    }
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
+        error = name + ": not a regular file";
+        return nullptr;
+    }
+    auto stream = std::make_unique<TagLib::FileStream>(file.c_str(), !forUpdate);
+    if (!stream->isOpen() || (forUpdate && stream->readOnly())) {
+        error = name + ": cannot be opened for " + (forUpdate ? "writing" : "reading");
+        return nullptr;
+    }
+    return stream;
+}
+
+} // namespace vlr

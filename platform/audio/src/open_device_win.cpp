@@ -1,0 +1,43 @@
+// Picks the backend for the system's default output (Windows).
+#include "audio/wave_device.h"
+
+#include "null_device.h"
+#include "test_device.h"
+#include "waveout_device.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace audio {
+
+uint32_t openWaveDevice(
+    std::unique_ptr<WaveDevice>& device, const PcmFormat& format, DoneProc proc, uintptr_t instance)
+{
+    device.reset();
+    const char* env = std::getenv("VELLORA_AUDIO");
+    const std::string_view choice = env ? env : "";
+    if (choice == "test")
+        return openTestDevice(device, format, proc, instance);
+    if (!formatSupported(format))
+        return kBadFormat;
+    if (choice == "null") {
+        device = std::make_unique<NullDevice>(format, proc, instance);
+        return kOk;
+    }
+    if (choice == "waveout") {
+        const uint32_t result = WaveOutDevice::open(device, format, proc, instance);
+        if (result != kOk)
+            std::fprintf(stderr, "Vellora: the wave output did not open (VELLORA_AUDIO=waveout)\n");
+        return result;
+    }
+    if (!choice.empty())
+        std::fprintf(stderr,
+            "Vellora: unknown VELLORA_AUDIO \"%s\" (waveout, null or test); using the default\n", env);
+    if (WaveOutDevice::open(device, format, proc, instance) == kOk)
+        return kOk;
+    device = std::make_unique<NullDevice>(format, proc, instance);
+    return kOk;
+}
+
+} // namespace audio

@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Builds the libraries the Windows engine needs, from Debian's own source packages, with mingw-w64.
+# The result is a prefix outside the repository, keyed by the source versions and this script, so later runs
+# on the same machine reuse it. Prints the prefix on the last line of stdout.
+# Usage: scripts/windows/build-deps.sh   (env: VELLORA_WIN_DEPS_ROOT, default /var/cache/vellora)
+set -Eeuo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cache=${VELLORA_WIN_DEPS_ROOT:-/var/cache/vellora}
+triplet=x86_64-w64-mingw32
+toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+jobs=$(nproc)
+# Source package, version pinned to what Debian 12 serves (the key changes when one does).
+packages=(zlib=1:1.2.13.dfsg-1 libdeflate lame mpg123 libsndfile libcdio curl flac taglib libebur128 nlohmann-json3
+  googletest)
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
+log() { echo "[win-deps] $*" >&2; }
+
+# apt-get source needs deb-src entries: mirror the machine's own binary entries as source entries.
+ensure_deb_src() {
+  local list=/etc/apt/sources.list.d/vellora-deb-src.sources
+  [ -f "$list" ] && return 0
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $SUDO tee "$list" >/dev/null
+  else
+    grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | $SUDO tee "${list%.sources}.list" >/dev/null
+  fi
+  $SUDO apt-get update -qq
+}
+
+src="$cache/src"
+mkdir -p "$src"
+ensure_deb_src
+# Downloads what the archive serves of a source package (the newest version it has; some detached signatures
+# and Debian tarballs are missing, so apt-get's status says little) and prints that version.
+fetch() { # name [pinned-version]
+  local name=$1 pinned=${2:-} v upstream
+  local candidates=$pinned
+  [ -n "$candidates" ] || candidates=$(apt-cache showsrc "$name" | sed -n 's/^Version: //p' | sort -rVu)
+  for v in $candidates; do
+    upstream=${v#*:}
+    upstream=${upstream%-*}
+    if ! ls "$src/${name}_${upstream}".orig.tar.* >/dev/null 2>&1; then
+      (cd "$src" && apt-get source -d -qq "$name=$v" >/dev/null 2>&1) || true
+    fi
+    if ls "$src/${name}_${upstream}".orig.tar.* >/dev/null 2>&1; then
+      echo "$v"
+      return 0
+    fi
+  done
+  log "the archive serves no source of $name"
+  return 1
+}
+versions=()
+for p in "${packages[@]}"; do
+  name=${p%%=*}
+  pinned=""
+  [ "$name" = "$p" ] || pinned=${p#*=}
+  versions+=("$name=$(fetch "$name" "$pinned")")
+done
+key=$( (printf '%s\n' "${versions[@]}"; cat "$0" "$toolchain") | sha256sum | cut -c1-12)
+prefix="$cache/win64-deps-$key"
+if [ -f "$prefix/.complete" ]; then
+  log "reusing $prefix"
+  echo "$prefix"
+  exit 0
+fi
+mkdir -p "$prefix" "$cache/build-$key"
+work="$cache/build-$key"
+started=$(date +%s)
+
+# Unpacks the upstream tarball of a fetched source package into $work/NAME and prints the folder. Debian's
+# own patches are not applied: their tarballs are not served for every package, and one recipe fits all.
+unpack() {
+  local name=${1%%=*} version=${1#*=}
+  local upstream=${version#*:}
+  upstream=${upstream%-*}
+  local tarball
+  tarball=$(ls "$src/${name}_${upstream}".orig.tar.* | grep -v '\.asc$' | head -1)
+  rm -rf "${work:?}/$name" && mkdir -p "$work/$name"
+  tar -xf "$tarball" -C "$work/$name" --strip-components=1
+  echo "$work/$name"
+}
+
+cmake_dep() { # dir build-args...
+  local dir=$1; shift
+  cmake -S "$dir" -B "$dir/_build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=ON "$@" >>"$buildlog" 2>&1
+  cmake --build "$dir/_build" -j"$jobs" >>"$buildlog" 2>&1
+  cmake --install "$dir/_build" >>"$buildlog" 2>&1
+}
+
+configure_dep() { # dir configure-args...
+  local dir=$1; shift
+  (cd "$dir" && ./configure --host=$triplet --prefix="$prefix" --enable-shared --disable-static \
+     CC=$triplet-gcc-posix CXX=$triplet-g++-posix CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" \
+     PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" "$@" && make -j"$jobs" && make install) >>"$buildlog" 2>&1
+}
+
+build() { # name
+  local name=$1 spec dir
+  [ -f "$prefix/.done-$name" ] && return 0
+  for spec in "${versions[@]}"; do [ "${spec%%=*}" = "$name" ] && break; done
+  log "building $spec"
+  local t0=$(date +%s)
+  dir=$(unpack "$spec")
+  buildlog="$work/$name.log"
+  trap 'log "$name failed; the end of $buildlog:"; tail -25 "$buildlog" >&2' ERR
+  case $name in
+    zlib)
+      # The repacked tarball lacks win32/, whose resource script the Windows build compiles: a bare version
+      # block does.
+      mkdir -p "$dir/win32" && printf '1 VERSIONINFO\nFILEVERSION 1,2,13,0\nBEGIN\nEND\n' >"$dir/win32/zlib1.rc"
+      cmake_dep "$dir" ;;
+    libdeflate) (cd "$dir" && make -j"$jobs" CC=$triplet-gcc-posix AR=$triplet-ar PREFIX="$prefix" install) \
+      >>"$buildlog" 2>&1 ;;
+    lame)
+      sed -i '/lame_init_old/d' "$dir/include/libmp3lame.sym" # names a function the library lacks
+      configure_dep "$dir" --disable-frontend --disable-gtktest ;;
+    mpg123) cmake_dep "$dir/ports/cmake" -DBUILD_PROGRAMS=OFF -DBUILD_LIBOUT123=OFF -DBUILD_LIBSYN123=OFF ;;
+    libsndfile) cmake_dep "$dir" -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF -DBUILD_PROGRAMS=OFF \
+      -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF ;;
+    libcdio) configure_dep "$dir" --disable-cxx --disable-joliet --disable-cddb --disable-example-progs \
+      --disable-cpp-progs --without-cd-drive --without-cd-info --without-cdda-player --without-cd-read \
+      --without-iso-info --without-iso-read --disable-vcd-info ;;
+    curl) configure_dep "$dir" --with-schannel --without-ssl --disable-manual --disable-ftp --disable-file \
+      --disable-ldap --disable-ldaps --disable-rtsp --disable-dict --disable-telnet --disable-tftp \
+      --disable-pop3 --disable-imap --disable-smb --disable-smtp --disable-gopher --disable-mqtt \
+      --without-libpsl --without-brotli --without-zstd --without-libidn2 --without-nghttp2 --with-zlib="$prefix" ;;
+    flac) configure_dep "$dir" --disable-ogg --disable-programs --disable-cpplibs --disable-examples \
+      --disable-doxygen-docs --disable-xmms-plugin --disable-stack-smash-protection --disable-fortify-source ;;
+    taglib) cmake_dep "$dir" -DCMAKE_CXX_FLAGS=-I/usr/include/utf8cpp -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
+      -DBUILD_BINDINGS=OFF -DZLIB_ROOT="$prefix" ;;
+    libebur128) cmake_dep "$dir" -DBUILD_STATIC_LIBS=OFF -DENABLE_TESTS=OFF ;;
+    nlohmann-json3) cmake_dep "$dir" -DJSON_BuildTests=OFF ;;
+    googletest) cmake_dep "$dir" -DBUILD_SHARED_LIBS=OFF -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON ;;
+  esac
+  trap - ERR
+  touch "$prefix/.done-$name"
+  log "$name done in $(( $(date +%s) - t0 )) s"
+}
+
+for spec in "${versions[@]}"; do build "${spec%%=*}"; done
+# Some builds put their DLLs in lib/: gather every DLL in bin/ where programs and tests look, with the
+# compiler's runtime DLLs that every C++ library and program of the build shares.
+mkdir -p "$prefix/bin"
+find "$prefix/lib" -maxdepth 1 -name '*.dll' -exec cp -f {} "$prefix/bin/" \;
+for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+  cp -f "$($triplet-g++-posix -print-file-name=$dll)" "$prefix/bin/"
+done
+printf '%s\n' "${versions[@]}" > "$prefix/VERSIONS"
+touch "$prefix/.complete"
+rm -rf "$work"
+log "all built in $(( $(date +%s) - started )) s into $prefix"
+echo "$prefix"

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The Windows build under Wine: builds it (scripts/windows/build.sh), runs the engine's and the layers' unit
+# tests through ctest (Wine is the cross-compiling emulator), then rips the demo disc to MP3 and to WAV with
+# vellora-cli.exe and compares every file byte for byte with the Linux build's rip of the same disc.
+# Usage: scripts/windows/test.sh [WINDOWS_BUILD_DIR] [LINUX_BUILD_DIR]   (defaults: build-win64, build)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+win=${1:-$root/build-win64}
+linux=${2:-$root/build}
+"$root/scripts/install-deps.sh" --windows
+"$root/scripts/windows/build.sh" "$win" -DVELLORA_WERROR="${VELLORA_WERROR:-OFF}"
+
+export WINEDEBUG=-all
+export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/vellora/wine64}
+mkdir -p "$(dirname "$WINEPREFIX")"
+# One persistent Wine server for the run: each test program then starts in a fraction of a second.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+(cd "$win" && ctest --output-on-failure --no-tests=error -j2)
+
+# The same disc image, the same titles, no lookup leaving the machine: the two rips must agree to the byte.
+if [ ! -x "$linux/bin/vellora-cli" ] || [ ! -f "$linux/demo/vellora-demo.cue" ]; then
+  "$root/scripts/build.sh" "$linux"
+fi
+out="$win/demo-compare"
+rm -rf "$out"
+export VELLORA_DRIVES="D=$linux/demo/vellora-demo.cue"
+export VELLORA_CDDB_DIR="$out/cddb"
+export VELLORA_ACCURATERIP_URL=off VELLORA_MUSICBRAINZ_URL=http://127.0.0.1:9 \
+  VELLORA_COVERART_URL=http://127.0.0.1:9 VELLORA_CDDB_URL=http://127.0.0.1:9
+mkdir -p "$out"
+cp -r "$linux/demo/cddb" "$VELLORA_CDDB_DIR" 2>/dev/null || true
+for format in mp3 wav; do
+  "$linux/bin/vellora-cli" rip D all --format "$format" --out "$out/linux-$format" --overwrite >/dev/null
+  "$root/scripts/windows/wine-run.sh" "$win/bin/vellora-cli.exe" rip D all --format "$format" \
+    --out "$out/windows-$format" --overwrite >/dev/null
+  (cd "$out/linux-$format" && find . -type f | sort) >"$out/linux-$format.list"
+  (cd "$out/windows-$format" && find . -type f | sort) >"$out/windows-$format.list"
+  if ! diff -u "$out/linux-$format.list" "$out/windows-$format.list"; then
+    echo "windows: the $format rips wrote different files" >&2
+    exit 1
+  fi
+  count=0
+  while read -r file; do
+    cmp "$out/linux-$format/$file" "$out/windows-$format/$file"
+    count=$((count + 1))
+  done <"$out/linux-$format.list"
+  [ "$count" -gt 0 ] || { echo "windows: the $format rip wrote no file" >&2; exit 1; }
+  echo "windows: $count $format files of the demo disc equal the Linux build's"
+done
