@@ -82,8 +82,14 @@ struct DiscRipJob::Run {
     std::vector<TrackOutcome> outcomes;
 
     std::mutex progressMutex; // keeps progress calls one at a time
-    uint64_t totalFrames = 0;
+    uint64_t totalFrames = 0; // of work: frames encoded, plus frames read first when sources do that
     std::vector<uint64_t> framesDone;
+    std::vector<uint64_t> framesReadFirst;
+
+    uint64_t laneWork(size_t index) const
+    {
+        return lanes[index].sectors * kFramesPerSector * (request.sourcesReadFirst ? 2 : 1);
+    }
 
     Run(const DiscRipRequest& r, std::atomic<bool>& c)
         : request(r)
@@ -124,13 +130,15 @@ struct DiscRipJob::Run {
         RipProgress p;
         p.track = request.tracks[index].track;
         p.status = status;
-        const uint64_t expected = lanes[index].sectors * kFramesPerSector;
-        p.trackPercent = expected
-            ? static_cast<uint32_t>(std::min<uint64_t>(100, framesDone[index] * 100 / expected))
-            : 100;
+        auto work = [&](size_t i) {
+            return std::min(framesReadFirst[i], lanes[i].sectors * kFramesPerSector)
+                + std::min(framesDone[i], lanes[i].sectors * kFramesPerSector);
+        };
+        const uint64_t expected = laneWork(index);
+        p.trackPercent = expected ? static_cast<uint32_t>(work(index) * 100 / expected) : 100;
         uint64_t all = 0;
         for (size_t i = 0; i < framesDone.size(); ++i)
-            all += std::min(framesDone[i], lanes[i].sectors * kFramesPerSector);
+            all += work(i);
         {
             std::lock_guard state(mutex);
             for (size_t i = 0; i < outcomes.size(); ++i)
@@ -177,6 +185,23 @@ void DiscRipJob::Run::readTrack(size_t index)
         workChanged.notify_all();
     }
     TrackLane& lane = lanes[index];
+    if (request.sourcesReadFirst)
+        source->watchFirstPass([this, index, &lane, shown = uint64_t { 0 }](uint64_t sectors) mutable {
+            {
+                std::lock_guard lock(progressMutex);
+                framesReadFirst[index] = sectors * kFramesPerSector;
+            }
+            const uint64_t percent = lane.sectors ? sectors * 100 / lane.sectors : 100;
+            if (percent == shown)
+                return; // a call per percent is plenty
+            shown = percent;
+            TrackStatus status;
+            {
+                std::lock_guard lock(mutex);
+                status = outcomes[index].status;
+            }
+            report(index, status);
+        });
     if (request.observer)
         request.observer->trackBegins(track, lane.sectors);
     uint64_t delivered = 0;
@@ -366,6 +391,7 @@ DiscRipResult DiscRipJob::run()
     Run run(request_, cancelled_);
     run.lanes.resize(request_.tracks.size());
     run.framesDone.assign(request_.tracks.size(), 0);
+    run.framesReadFirst.assign(request_.tracks.size(), 0);
     for (const RipTrack& t : request_.tracks) {
         TrackOutcome o;
         o.track = t.track;
@@ -395,7 +421,7 @@ DiscRipResult DiscRipJob::run()
             return result;
         }
         run.lanes[i].sectors = info.SectorCount;
-        run.totalFrames += info.SectorCount * kFramesPerSector;
+        run.totalFrames += run.laneWork(i);
     }
 
     unsigned jobs = request_.jobs ? request_.jobs : std::max(1u, std::thread::hardware_concurrency());

@@ -46,7 +46,8 @@ struct TrackOutcome {
     std::string error; // why it failed
 };
 
-// What the progress callback sees; serialised, so it never runs twice at once.
+// What the progress callback sees; serialised, so it never runs twice at once (it comes from the workers,
+// and from the reader during a first pass).
 struct RipProgress {
     uint32_t track = 0; // the track whose state changed
     TrackStatus status = TrackStatus::Running;
@@ -67,6 +68,9 @@ struct DiscRipRequest {
     bool replayGainTags = false;
     TagOptions tagOptions;
     TrackSourceFactory source; // empty: plain reading of the drive
+    // The sources read each track whole before delivering it (TrackSource::watchFirstPass): progress
+    // counts that first pass as half of the track's work.
+    bool sourcesReadFirst = false;
     TrackObserver* observer = nullptr; // optional; called on the reader thread
     // After a file is complete and closed, on the worker that wrote it, e.g. to write its tags. With
     // replayGain the calls come after the last track instead, in track order, with album gain set. False

@@ -15,6 +15,10 @@ public:
     // are delivered as silence and counted.
     virtual size_t read(uint8_t* out, size_t sectors) = 0;
     virtual uint64_t unreadableSectors() const = 0;
+    // Sources that read the whole track once before delivering any of it (secure reading) report how
+    // far that first pass is, in sectors, so progress moves during it too. Called on the reader thread.
+    using FirstPassWatcher = std::function<void(uint64_t sectorsRead)>;
+    virtual void watchFirstPass(FirstPassWatcher) { }
 };
 using TrackSourceFactory = std::function<std::unique_ptr<TrackSource>(uint32_t track)>;
 

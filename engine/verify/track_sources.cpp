@@ -79,6 +79,8 @@ bool SecureSource::firstPass()
         }
         trackCrc = libdeflate_crc32(trackCrc, buffer.data(), n * VLR_SECTOR_SIZE);
         done += n;
+        if (watcher_)
+            watcher_(done);
     }
     report_.testCrc = trackCrc;
     return true;

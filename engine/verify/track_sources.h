@@ -54,6 +54,7 @@ public:
     void setAudioEnd(uint32_t lba) { audioEnd_ = lba; } // as for BurstSource
     size_t read(uint8_t* out, size_t sectors) override;
     uint64_t unreadableSectors() const override { return report_.unreadable.size(); }
+    void watchFirstPass(FirstPassWatcher watcher) override { watcher_ = std::move(watcher); }
 
 private:
     bool firstPass();
@@ -66,6 +67,7 @@ private:
     uint32_t next_;
     TrackReadReport& report_;
     const std::atomic<bool>* cancel_;
+    FirstPassWatcher watcher_;
     bool passed_ = false;
     std::vector<uint32_t> firstCrc_; // per sector, from the first pass
     std::vector<uint8_t> firstOk_;

@@ -100,6 +100,7 @@ struct VerifiedRip::Run {
         request.tracks = tracks;
         request.overwrite = overwrite;
         request.observer = &observer;
+        request.sourcesReadFirst = secure;
         for (const auto& t : tracks)
             reports[t.track]; // made here, so the reader thread only fills them
         request.source = [this, secure, &reader](uint32_t track) -> std::unique_ptr<TrackSource> {

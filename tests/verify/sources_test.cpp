@@ -1,6 +1,7 @@
 // Reading tracks for accurate rips over generated disc images: the read offset correction, burst and
 // secure reading with the image reader's fault seams (?bad=, ?flaky=), and libcdio-paranoia.
 #include "disc/drive_access.h"
+#include "pipeline/disc_rip_job.h"
 #include "verify/shifted_reader.h"
 #include "verify/track_sources.h"
 #include "verify_disc.h"
@@ -8,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -130,6 +134,54 @@ TEST_F(Sources, SecureReadingRepairsFlakySectorsAndReportsWhatStaysBad)
     readAll(plain, 40);
     EXPECT_TRUE(clean.repaired.empty() && clean.unreadable.empty() && clean.unstable.empty());
     EXPECT_EQ(clean.rereads, 0u);
+}
+
+// A secure pass reads each track whole before handing any of it over: its progress must move meanwhile.
+TEST_F(Sources, SecurePassProgressMovesBeforeTheTrackIsHandedOver)
+{
+    auto drive = mapAndOpen();
+    DriveSectorReader raw(*drive);
+    ShiftedReader shifted(raw, image.leadout, 0);
+    std::map<uint32_t, TrackReadReport> reports;
+    struct Delivery : vlr::TrackObserver {
+        std::mutex lock;
+        std::set<uint32_t> started;
+        void trackBegins(uint32_t, uint64_t) override { }
+        void pcm(uint32_t track, const uint8_t*, size_t) override
+        {
+            std::lock_guard hold(lock);
+            started.insert(track);
+        }
+        void trackEnds(uint32_t, bool) override { }
+    } delivery;
+    std::map<uint32_t, uint32_t> beforeDelivery; // the highest percent of a track before its first block
+    uint32_t overall = 0;
+    bool overallFell = false;
+
+    vlr::DiscRipRequest r;
+    r.drive = 'D';
+    r.jobs = 1;
+    r.sourcesReadFirst = true;
+    r.observer = &delivery;
+    const uint32_t lengths[] = { 40, 30, 25 };
+    for (uint32_t t = 1; t <= 3; ++t)
+        r.tracks.push_back({ t, dir.file("t" + std::to_string(t) + ".wav") });
+    r.source = [&](uint32_t t) {
+        return std::make_unique<SecureSource>(shifted, image.trackStart[t - 1], lengths[t - 1], reports[t]);
+    };
+    r.progress = [&](const vlr::RipProgress& p) {
+        std::lock_guard hold(delivery.lock);
+        if (!delivery.started.count(p.track))
+            beforeDelivery[p.track] = std::max(beforeDelivery[p.track], p.trackPercent);
+        overallFell |= p.overallPercent < overall;
+        overall = p.overallPercent;
+        return true;
+    };
+    const vlr::DiscRipResult result = vlr::DiscRipJob(r).run();
+    ASSERT_EQ(result.status, vlr::RunStatus::Done) << result.error;
+    EXPECT_EQ(beforeDelivery, (std::map<uint32_t, uint32_t> { { 1, 50 }, { 2, 50 }, { 3, 50 } }));
+    EXPECT_EQ(overall, 100u);
+    EXPECT_FALSE(overallFell);
 }
 
 TEST_F(Sources, ParanoiaReadsACueImageLikeTheDisc)
