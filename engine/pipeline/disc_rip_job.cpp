@@ -74,6 +74,7 @@ struct DiscRipJob::Run {
     std::condition_variable workChanged; // workers wait for a track or a block
     std::vector<std::unique_ptr<uint8_t[]>> freeBlocks;
     size_t allocatedBlocks = 0;
+    size_t poolBlocks = DiscRipJob::kPoolBlocks; // for the number of workers
     std::vector<TrackLane> lanes;
     std::deque<size_t> waiting; // tracks the reader has begun and no worker has taken
     bool readerDone = false;
@@ -210,9 +211,8 @@ void DiscRipJob::Run::readTrack(size_t index)
         Block block;
         {
             std::unique_lock lock(mutex);
-            blockFreed.wait(lock, [&] {
-                return stopping() || !freeBlocks.empty() || allocatedBlocks < DiscRipJob::kPoolBlocks;
-            });
+            blockFreed.wait(
+                lock, [&] { return stopping() || !freeBlocks.empty() || allocatedBlocks < poolBlocks; });
             if (stopping()) {
                 stopped = true;
                 break;
@@ -224,8 +224,8 @@ void DiscRipJob::Run::readTrack(size_t index)
                 ++allocatedBlocks;
             }
         }
-        if (!block.data)
-            block.data = std::make_unique<uint8_t[]>(kBlockBytes);
+        if (!block.data) // the reader fills it whole: no zeroing first
+            block.data = std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes);
         const size_t want
             = static_cast<size_t>(std::min<uint64_t>(DiscRipJob::kBlockSectors, lane.sectors - delivered));
         const size_t got = std::min(source->read(block.data.get(), want), want);
@@ -426,6 +426,7 @@ DiscRipResult DiscRipJob::run()
 
     unsigned jobs = request_.jobs ? request_.jobs : std::max(1u, std::thread::hardware_concurrency());
     jobs = std::min<unsigned>({ jobs, kMostJobs, static_cast<unsigned>(request_.tracks.size()) });
+    run.poolBlocks = poolBlocks(jobs);
     {
         std::lock_guard lock(runMutex_);
         run_ = &run;

@@ -12,6 +12,7 @@
 #include "tags/tag_set.h"
 #include "vlr_dll.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -97,6 +98,12 @@ public:
     // Memory the PCM blocks in flight may take, whatever the disc; encoder state comes on top (see run()).
     static constexpr size_t kBlockSectors = 32;
     static constexpr size_t kPoolBlocks = 160; // 160 x 32 x 2352 bytes = 11.5 MiB
+    // A reader far ahead of its workers gains nothing and costs fresh pages: the pool grows with them.
+    static constexpr size_t kBlocksPerWorker = 40; // 17 s of audio each
+    static constexpr size_t poolBlocks(unsigned workers)
+    {
+        return std::min(kPoolBlocks, kBlocksPerWorker * std::max(1u, workers));
+    }
 
     explicit DiscRipJob(DiscRipRequest request);
     ~DiscRipJob();

@@ -240,7 +240,7 @@ TEST_F(PipelineTest, ReaderWaitsWhenThePoolIsFull)
     // A long track and a worker held at its first block: the reader fills the pool and then waits.
     disc = discgen::writeImage(dir.file("long"), "long", { { discgen::Kind::Audio, 7000 } });
     mapDisc();
-    const size_t pool = DiscRipJob::kPoolBlocks;
+    const size_t pool = DiscRipJob::poolBlocks(1);
     ASSERT_GT(7000u, pool * DiscRipJob::kBlockSectors);
     DiscRipRequest r = request(OutputFormat::Wav, 1, { 1 });
     CountingObserver observer;
