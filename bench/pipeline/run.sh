@@ -25,17 +25,17 @@ for ((t = 0; t < 10; ++t)); do tracks+=(audio:4500); done # a minute each
 export VELLORA_DRIVES="D=$work/disc/bench.cue" XDG_CONFIG_HOME="$work/config"
 cli="$bin/vellora-cli"
 # The reference tools read the same PCM, from the WAV files a rip makes.
-"$cli" rip D all --format wav --out "$work/ref" >/dev/null 2>&1
+"$cli" rip D all --offline --format wav --out "$work/ref" >/dev/null 2>&1
 out="$work/out"
 mkdir -p "$out"
 
-mp3_jobs2() { "$cli" rip D all --format mp3 --bitrate 128 --jobs 2 --overwrite --out "$out/m2"; }
-mp3_jobs1() { "$cli" rip D all --format mp3 --bitrate 128 --jobs 1 --overwrite --out "$out/m1"; }
+mp3_jobs2() { "$cli" rip D all --offline --format mp3 --bitrate 128 --jobs 2 --overwrite --out "$out/m2"; }
+mp3_jobs1() { "$cli" rip D all --offline --format mp3 --bitrate 128 --jobs 1 --overwrite --out "$out/m1"; }
 lame_seq() {
   for f in "$work"/ref/*.wav; do lame --quiet -b 128 -m j -q 2 --noreplaygain "$f" "$out/lame.mp3"; done
 }
-flac_jobs2() { "$cli" rip D all --format flac --jobs 2 --overwrite --out "$out/f2"; }
-flac_jobs1() { "$cli" rip D all --format flac --jobs 1 --overwrite --out "$out/f1"; }
+flac_jobs2() { "$cli" rip D all --offline --format flac --jobs 2 --overwrite --out "$out/f2"; }
+flac_jobs1() { "$cli" rip D all --offline --format flac --jobs 1 --overwrite --out "$out/f1"; }
 flac_seq() { for f in "$work"/ref/*.wav; do flac --silent -f -5 -o "$out/ref.flac" "$f"; done; }
 flac_seq_verify() { for f in "$work"/ref/*.wav; do flac --silent -f -5 -V -o "$out/ref.flac" "$f"; done; }
 commands=(mp3_jobs2 mp3_jobs1 lame_seq flac_jobs2 flac_jobs1 flac_seq flac_seq_verify)
@@ -55,7 +55,7 @@ load=$(cut -d' ' -f1-3 /proc/loadavg)
 tracks=()
 for ((t = 0; t < 99; ++t)); do tracks+=(audio:450); done
 "$bin/vellora-discgen" --out "$work/disc99" --name big "${tracks[@]}" >/dev/null
-VELLORA_DRIVES="D=$work/disc99/big.cue" /usr/bin/time -v "$cli" rip D all --format flac --out "$out/big" \
+VELLORA_DRIVES="D=$work/disc99/big.cue" /usr/bin/time -v "$cli" rip D all --offline --format flac --out "$out/big" \
   >/dev/null 2>"$work/rss"
 rss=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "$work/rss")
 files=$(ls "$out/big" | wc -l)

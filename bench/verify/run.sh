@@ -27,8 +27,8 @@ for ((i = 0; i < 100; ++i)); do [ -s "$work/port" ] && break; sleep 0.1; done
 export VELLORA_ACCURATERIP_URL="http://127.0.0.1:$(head -1 "$work/port")"
 cli="$bin/vellora-cli"
 
-burst() { "$cli" rip D all --format wav --jobs 1 --overwrite --out "$work/burst"; }
-verify() { "$cli" rip D all --format wav --jobs 1 --overwrite --out "$work/verify" --mode verify; }
+burst() { "$cli" rip D all --offline --format wav --jobs 1 --overwrite --out "$work/burst"; }
+verify() { "$cli" rip D all --offline --format wav --jobs 1 --overwrite --out "$work/verify" --mode verify; }
 commands=(burst verify)
 
 # The verify rip must really be verified (every track confirmed) for the timing to mean anything.
