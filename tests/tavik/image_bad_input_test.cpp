@@ -124,11 +124,12 @@ TEST_P(BadInput, NullWithAReason)
     std::filesystem::resize_file(dir.file("huge.bin"), uint64_t { 2 } << 30); // sparse
     writeFile(dir.file(c.sheet), c.text);
 
-    std::string error;
+    tavik::OpenError error;
     auto source = tavik::openImage(dir.file(c.sheet), error);
     EXPECT_FALSE(source);
-    EXPECT_NE(std::string::npos, error.find(c.reason)) << "error was: " << error;
-    EXPECT_EQ(0u, error.find(c.sheet)) << "the error names the sheet: " << error;
+    EXPECT_EQ(tavik::OpenFault::Fault, error.fault) << "a broken sheet is no empty drive";
+    EXPECT_NE(std::string::npos, error.message.find(c.reason)) << "error was: " << error.message;
+    EXPECT_EQ(0u, error.message.find(c.sheet)) << "the error names the sheet: " << error.message;
 }
 
 INSTANTIATE_TEST_SUITE_P(All, BadInput, ::testing::Range<size_t>(0, cases().size()),
@@ -137,11 +138,13 @@ INSTANTIATE_TEST_SUITE_P(All, BadInput, ::testing::Range<size_t>(0, cases().size
 TEST(BadInput, MissingSheetIsAnEmptyDrive)
 {
     ScopedTempDir dir;
-    for (const std::string& path :
-        { dir.file("none.cue"), dir.file("none.toc"), dir.file("no/such/folder.cue") }) {
-        std::string error;
+    writeFile(dir.file("plain"), "");
+    for (const std::string& path : { dir.file("none.cue"), dir.file("none.toc"),
+             dir.file("no/such/folder.cue"), dir.file("plain") + "/under_a_file.cue" }) {
+        tavik::OpenError error;
         EXPECT_FALSE(tavik::openImage(path, error));
-        EXPECT_EQ("no disc", error);
+        EXPECT_EQ(tavik::OpenFault::NoDisc, error.fault) << path;
+        EXPECT_EQ("no disc", error.message);
     }
 }
 

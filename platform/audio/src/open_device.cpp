@@ -28,12 +28,12 @@ uint32_t openWaveDevice(
     if (choice == "pulse") {
         const uint32_t result = PulseDevice::open(device, format, proc, instance);
         if (result != kOk)
-            std::fprintf(stderr, "Vellora: no PulseAudio server answered (VELLORA_AUDIO=pulse)\n");
+            std::fprintf(stderr, "VLR_DLL: no PulseAudio server answered (VELLORA_AUDIO=pulse)\n");
         return result;
     }
     if (!choice.empty())
         std::fprintf(
-            stderr, "Vellora: unknown VELLORA_AUDIO \"%s\" (pulse, null or test); using the default\n", env);
+            stderr, "VLR_DLL: unknown VELLORA_AUDIO \"%s\" (pulse, null or test); using the default\n", env);
     if (PulseDevice::open(device, format, proc, instance) == kOk)
         return kOk;
     device = std::make_unique<NullDevice>(format, proc, instance);

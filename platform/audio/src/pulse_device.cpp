@@ -259,7 +259,7 @@ void PulseDevice::lose(const char* why)
     if (lost_ || !ready_)
         return;
     lost_ = true;
-    std::fprintf(stderr, "Vellora: sound server lost (%s); playing on without sound\n", why);
+    std::fprintf(stderr, "VLR_DLL: sound server lost (%s); playing on without sound\n", why);
     fallback_ = std::make_unique<NullDevice>(format_, doneProc(), doneInstance(), false);
     completeAll();
 }

@@ -20,7 +20,7 @@ std::string printable(const std::string& text)
 
 void reportFailure(const std::string& file, const std::string& reason)
 {
-    const std::string line = "Morrel: " + printable(file) + ": " + printable(reason) + "\n";
+    const std::string line = "Morrel_DLL: " + printable(file) + ": " + printable(reason) + "\n";
     std::fputs(line.c_str(), stderr);
 }
 

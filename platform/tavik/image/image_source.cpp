@@ -92,11 +92,12 @@ std::string lowerExtension(const std::string& path)
     return ext;
 }
 
-std::unique_ptr<DiscSource> openSheet(const std::string& path, std::string& error)
+std::unique_ptr<DiscSource> openSheet(const std::string& path, std::string& error, OpenFault& fault)
 {
     struct stat st { };
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
+            fault = OpenFault::NoDisc;
             error = "no disc";
         } else {
             error = path + ": " + std::strerror(errno);
@@ -140,16 +141,27 @@ std::unique_ptr<DiscSource> openSheet(const std::string& path, std::string& erro
 
 } // namespace
 
-std::unique_ptr<DiscSource> openImage(const std::string& path, std::string& error)
+std::unique_ptr<DiscSource> openImage(const std::string& path, OpenError& error)
 {
-    error.clear();
+    error = {};
+    OpenFault fault = OpenFault::Fault;
     try {
-        return openSheet(path, error);
+        if (auto source = openSheet(path, error.message, fault))
+            return source;
     } catch (const std::exception& e) {
         // Out of memory and the like: the caller gets a reason, never an exception.
-        error = path + ": " + e.what();
-        return nullptr;
+        error.message = path + ": " + e.what();
     }
+    error.fault = fault;
+    return nullptr;
+}
+
+std::unique_ptr<DiscSource> openImage(const std::string& path, std::string& error)
+{
+    OpenError why;
+    auto source = openImage(path, why);
+    error = std::move(why.message);
+    return source;
 }
 
 } // namespace tavik

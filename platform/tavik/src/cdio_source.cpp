@@ -18,13 +18,13 @@ public:
     { }
     ~CdioSource() override { cdio_destroy(cdio_); }
 
-    bool load(std::string& error)
+    bool load(OpenError& error)
     {
         const track_t first = cdio_get_first_track_num(cdio_);
         const track_t count = cdio_get_num_tracks(cdio_);
         // An empty tray can still answer the table-of-contents request, so its answer is checked.
         if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) {
-            error = "no disc";
+            error = { OpenFault::NoDisc, "no disc" };
             return false;
         }
         for (track_t t = first; t < first + count; ++t) {
@@ -33,7 +33,7 @@ public:
             track.data = cdio_get_track_format(cdio_, t) != TRACK_FORMAT_AUDIO;
             const lsn_t lsn = cdio_get_track_lsn(cdio_, t);
             if (lsn == CDIO_INVALID_LSN) {
-                error = "unreadable table of contents";
+                error = { OpenFault::Fault, "unreadable table of contents" };
                 return false;
             }
             track.lba = static_cast<uint32_t>(lsn);
@@ -41,7 +41,7 @@ public:
         }
         const lsn_t leadout = cdio_get_track_lsn(cdio_, CDIO_CDROM_LEADOUT_TRACK);
         if (leadout == CDIO_INVALID_LSN) {
-            error = "unreadable lead-out";
+            error = { OpenFault::Fault, "unreadable lead-out" };
             return false;
         }
         layout_.leadout = static_cast<uint32_t>(leadout);
@@ -100,11 +100,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<DiscSource> openDevice(const std::string& device, std::string& error)
+std::unique_ptr<DiscSource> openDevice(const std::string& device, OpenError& error)
 {
+    error = {};
     CdIo_t* cdio = cdio_open(device.c_str(), DRIVER_DEVICE);
     if (!cdio) {
-        error = "cannot open drive " + device;
+        error = { OpenFault::Fault, "cannot open drive " + device };
         return nullptr;
     }
     auto source = std::make_unique<CdioSource>(cdio);

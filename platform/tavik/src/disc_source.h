@@ -47,10 +47,20 @@ public:
     virtual bool readSectors(uint32_t lba, uint32_t count, uint8_t* out) = 0;
 };
 
-// Opens a disc image (.cue or .toc sheet). Null with a reason in error when unreadable.
+// Why a drive offers nothing to read. An empty drive (for a mapped image: no sheet at its path, which is
+// how tests take a disc out) is a normal state that callers pass over quietly; a fault is worth telling.
+enum class OpenFault { None, NoDisc, Fault };
+struct OpenError {
+    OpenFault fault = OpenFault::None;
+    std::string message; // for people: what is wrong ("no disc" for an empty drive)
+};
+
+// Opens a disc image (.cue or .toc sheet). Null with the reason in error.
+std::unique_ptr<DiscSource> openImage(const std::string& path, OpenError& error);
+// The same for callers that only pass the reason on.
 std::unique_ptr<DiscSource> openImage(const std::string& path, std::string& error);
 
-// Opens a real drive through libcdio. Null with a reason when there is no disc or no drive.
-std::unique_ptr<DiscSource> openDevice(const std::string& device, std::string& error);
+// Opens a real drive through libcdio. Null with the reason in error.
+std::unique_ptr<DiscSource> openDevice(const std::string& device, OpenError& error);
 
 } // namespace tavik

@@ -90,16 +90,17 @@ public:
 private:
     static std::unique_ptr<DiscSource> openSource(const DriveEntry& drive)
     {
-        std::string error;
+        OpenError error;
         auto source = drive.image ? openImage(drive.path, error) : openDevice(drive.path, error);
         if (!source) {
             // An empty drive is normal; say why only when something was there to read.
-            if (!error.empty() && error != "no disc")
-                std::fprintf(stderr, "drive %c: %s\n", drive.letter, error.c_str());
+            if (error.fault == OpenFault::Fault)
+                std::fprintf(stderr, "Tavik_DLL: drive %c: %s\n", drive.letter, error.message.c_str());
             return nullptr;
         }
         if (auto why = validateLayout(source->layout()); !why.empty()) {
-            std::fprintf(stderr, "drive %c: unusable table of contents: %s\n", drive.letter, why.c_str());
+            std::fprintf(
+                stderr, "Tavik_DLL: drive %c: unusable table of contents: %s\n", drive.letter, why.c_str());
             return nullptr;
         }
         if (!drive.badSectors.empty() || !drive.flakySectors.empty())

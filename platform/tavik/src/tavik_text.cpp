@@ -17,7 +17,7 @@ extern "C" TAVIK_API TVK_DISCTEXT* TVKCALL TVK_ReadDiscText(int32_t letter)
         for (const auto& drive : tavik::currentDrives()) {
             if (drive.letter != static_cast<char>(letter))
                 continue;
-            std::string error;
+            tavik::OpenError error;
             auto source
                 = drive.image ? tavik::openImage(drive.path, error) : tavik::openDevice(drive.path, error);
             if (!source)
