@@ -17,6 +17,7 @@ public:
 
     void Write(const void* bytes, int length) { stream->Write(bytes, length); }
     int Reset() { return stream->Reset(); }
+    bool writerWaiting() const { return stream->writerWaiting(); }
     // The left channel's level, 0..0xFFFF.
     int GetVolume();
     // Both channels to the low 16 bits of volume.

@@ -41,7 +41,11 @@ void WaveOutStream::Write(const void* bytes, int length)
     const auto* src = static_cast<const uint8_t*>(bytes);
     for (;;) {
         if (needSlot) {
-            semaphore.acquire();
+            if (!semaphore.try_acquire()) {
+                waiting = true;
+                semaphore.acquire();
+                waiting = false;
+            }
             needSlot = false;
         }
         WaveBuffer& buffer = buffers[current];

@@ -10,6 +10,7 @@
 
 #include "audio/wave_device.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <semaphore>
@@ -33,6 +34,8 @@ public:
     int SetVolume(uint32_t value);
 
     bool deviceOpen() const { return device != nullptr; }
+    // True while Write waits for a buffer to come back: a blocked writer is seen, not guessed from time.
+    bool writerWaiting() const { return waiting.load(); }
 
 private:
     static void OnWaveDone(
@@ -42,6 +45,7 @@ private:
     int32_t bufferCount;
     int32_t current = 0;
     bool needSlot = true;
+    std::atomic<bool> waiting { false };
     std::unique_ptr<WaveBuffer[]> buffers;
     std::unique_ptr<audio::WaveDevice> device;
 };

@@ -39,6 +39,18 @@ std::vector<uint8_t> pattern(size_t size, uint8_t seed)
     return bytes;
 }
 
+// True once the condition holds, false when the time ran out first.
+template<typename Condition> bool waitUntil(Condition condition, std::chrono::milliseconds within = 5s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
 // A Write on a thread of its own, to see whether it blocks.
 class Writer {
 public:
@@ -57,10 +69,7 @@ public:
     // True when the write ends within the time.
     bool finishes(std::chrono::milliseconds within)
     {
-        const auto deadline = std::chrono::steady_clock::now() + within;
-        while (!done_ && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(1ms);
-        return done_;
+        return waitUntil([this] { return done_.load(); }, within);
     }
 
 private:
@@ -95,8 +104,8 @@ TEST_F(Stream, FirstWriteTakesACountAndTheNinthBufferWaits)
     EXPECT_TRUE(nothing.finishes(5s));
 
     Writer ninth(out, bytes.data() + 8 * kBuffer, 1);
-    std::this_thread::sleep_for(200ms);
-    EXPECT_FALSE(ninth.done()) << "all eight buffers are queued";
+    ASSERT_TRUE(waitUntil([&] { return out.writerWaiting(); })) << "all eight buffers are queued";
+    EXPECT_FALSE(ninth.done());
     ASSERT_TRUE(tb::playNext());
     EXPECT_TRUE(ninth.finishes(5s)) << "a played buffer frees a slot";
     EXPECT_EQ(7u, tb::queued());
@@ -108,7 +117,7 @@ TEST_F(Stream, ResetWakesABlockedWriterAndKeepsThePartlyFilledBuffer)
     const auto bytes = pattern(10 * kBuffer, 2);
     out.Write(bytes.data(), 8 * kBuffer);
     Writer blocked(out, bytes.data() + 8 * kBuffer, 1000);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(waitUntil([&] { return out.writerWaiting(); }));
     ASSERT_FALSE(blocked.done());
     EXPECT_EQ(0, out.Reset());
     ASSERT_TRUE(blocked.finishes(5s));
