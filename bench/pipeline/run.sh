@@ -8,6 +8,7 @@
 # the load average is printed with them.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../time_rounds.sh"
 bin=$(cd "${1:-$here/../../build/bin}" && pwd)
 runs=${RUNS:-3}
 for tool in "$bin/vellora-cli" "$bin/vellora-discgen"; do
@@ -40,15 +41,7 @@ flac_seq() { for f in "$work"/ref/*.wav; do flac --silent -f -5 -o "$out/ref.fla
 flac_seq_verify() { for f in "$work"/ref/*.wav; do flac --silent -f -5 -V -o "$out/ref.flac" "$f"; done; }
 commands=(mp3_jobs2 mp3_jobs1 lame_seq flac_jobs2 flac_jobs1 flac_seq flac_seq_verify)
 
-TIMEFORMAT='%R %U %S'
-for ((round = 1; round <= runs; ++round)); do
-  echo "round $round of $runs..." >&2
-  for c in "${commands[@]}"; do
-    { time "$c" >/dev/null 2>&1; } 2>"$work/one"
-    read -r real user sys <"$work/one"
-    echo "$c $real $user $sys" >>"$work/times"
-  done
-done
+time_rounds "$runs" "$work/times" "${commands[@]}"
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # 99 tracks of 6 seconds to FLAC with the default workers: the peak resident memory of the process.

@@ -7,6 +7,7 @@
 # what the work costs, whatever else the machine runs) and as wall-clock time.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../time_rounds.sh"
 bin=$(cd "${1:-$here/../../build/bin}" && pwd)
 runs=${RUNS:-5}
 for tool in "$bin/vellora-cli" "$bin/vellora-discgen"; do
@@ -37,15 +38,7 @@ lame_320() { lame -b 320 "${flags[@]}" "$ref" "$out/lame320.mp3"; }
 commands=(wav copy mp3_128 lame_128 mp3_320 lame_320)
 
 # Each round runs every command once, in turn; a line per run: command, wall seconds, CPU seconds.
-TIMEFORMAT='%R %U %S'
-for ((round = 1; round <= runs; ++round)); do
-  echo "round $round of $runs..." >&2
-  for c in "${commands[@]}"; do
-    { time "$c" >/dev/null 2>&1; } 2>"$work/one"
-    read -r real user sys <"$work/one"
-    echo "$c $real $user $sys" >>"$work/times"
-  done
-done
+time_rounds "$runs" "$work/times" "${commands[@]}"
 cmp -s "$out/Track 01.mp3" "$out/lame320.mp3" && same=yes || same=NO
 
 awk -v sectors="$sectors" -v same="$same" -v runs="$runs" '

@@ -7,6 +7,7 @@
 # RUNS=N sets the rounds (default 5); commands alternate, the best time of each is compared.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../time_rounds.sh"
 bin=$(cd "${1:-$here/../../build/bin}" && pwd)
 runs=${RUNS:-5}
 for tool in vellora-cli vellora-discgen vellora-bench-ar-serve; do
@@ -35,15 +36,7 @@ commands=(burst verify)
 verify >"$work/check" 2>&1 || { cat "$work/check" >&2; exit 1; }
 grep -q "all 10 tracks accurate" "$work/check" || { cat "$work/check" >&2; echo "not verified" >&2; exit 1; }
 
-TIMEFORMAT='%R %U %S'
-for ((round = 1; round <= runs; ++round)); do
-  echo "round $round of $runs..." >&2
-  for c in "${commands[@]}"; do
-    { time "$c" >/dev/null 2>&1; } 2>"$work/one"
-    read -r real user sys <"$work/one"
-    echo "$c $real $user $sys" >>"$work/times"
-  done
-done
+time_rounds "$runs" "$work/times" "${commands[@]}"
 
 awk -v sectors="$sectors" -v runs="$runs" '
 { cpu = $3 + $4

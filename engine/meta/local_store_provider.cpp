@@ -2,15 +2,12 @@
 
 #include "meta/musicbrainz_id.h"
 
-#include "common/output_file_open.h"
+#include "common/replace_file.h"
 #include "local_store.h"
 #include "xmcd.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -91,20 +88,6 @@ void putValue(std::string& out, const std::string& key, const std::string& value
         out += key + "=" + text.substr(at, end - at) + "\n";
         at = end;
     } while (at < text.size());
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -201,31 +184,7 @@ bool saveToLocalStore(
         error = "cannot create " + folder.string() + ": " + ec.message();
         return false;
     }
-    const fs::path target = folder / ids.freedb;
-    static std::atomic<unsigned> serial { 0 };
-    const fs::path temp = folder
-        / ("." + ids.freedb + "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".new");
-    std::string why;
-    const int fd = openOutputFile(temp, true, why);
-    if (fd < 0) {
-        error = temp.string() + ": " + why;
-        return false;
-    }
-    const std::string text = xmcdText(meta, disc, ids.freedb);
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        error = "writing " + temp.string() + " failed: " + std::strerror(written ? errno : writeErrno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        error = "cannot rename to " + target.string() + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return replaceFileWhole(folder / ids.freedb, xmcdText(meta, disc, ids.freedb), error);
 }
 
 } // namespace vlr::meta

@@ -1,4 +1,5 @@
 // Disc ids and xmcd entries: the vectors, and entries as broken as the outside world sends them.
+#include "common/utf8.h"
 #include "disc_identity.h"
 #include "discgen.h"
 #include "loopback_server.h"
@@ -133,13 +134,13 @@ TEST(Xmcd, BrokenAndHostileEntries)
         const XmcdEntry e = parseXmcd(c.text);
         EXPECT_EQ(c.titles, titlesFor(e, 3)) << c.name;
         for (const auto& [n, t] : e.trackTitles)
-            EXPECT_TRUE(n >= 0 && n < 99 && isValidUtf8(t)) << c.name;
+            EXPECT_TRUE(n >= 0 && n < 99 && vlr::isValidUtf8(t)) << c.name;
     }
 
     const auto cut = titlesFor(parseXmcd(wide), 3)[1];
     EXPECT_LE(cut.size(), kMaxTitleBytes);
     EXPECT_GE(cut.size(), kMaxTitleBytes - 1);
-    EXPECT_TRUE(isValidUtf8(cut));
+    EXPECT_TRUE(vlr::isValidUtf8(cut));
     EXPECT_EQ(kMaxTitleBytes, titlesFor(parseXmcd(longLine + "TTITLE1=x\n"), 3)[1].size());
 }
 

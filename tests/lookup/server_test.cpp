@@ -3,6 +3,7 @@
 #include "cddb_http_client.h"
 #include "cddb_server.h"
 #include "cddbp_client.h"
+#include "common/utf8.h"
 #include "http_fetch.h"
 #include "library_state.h"
 #include "loopback_server.h"
@@ -140,7 +141,7 @@ TEST(Cddbp, BrokenReadAnswers)
             const auto titles = titlesFor(found->entry, 3);
             EXPECT_LE(titles[1].size(), kMaxTitleBytes) << c.name;
             EXPECT_EQ(*c.title1, titles[1].substr(0, c.title1->size())) << c.name;
-            EXPECT_TRUE(isValidUtf8(titles[1])) << c.name;
+            EXPECT_TRUE(vlr::isValidUtf8(titles[1])) << c.name;
         }
     }
 }

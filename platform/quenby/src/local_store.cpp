@@ -2,14 +2,11 @@
 
 #include "diagnostics.h"
 
+#include "common/replace_file.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -36,20 +33,6 @@ std::optional<std::string> readSmallFile(const fs::path& path)
         return std::nullopt;
     }
     return text;
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -111,25 +94,9 @@ bool saveToStore(
         warn("not saved: cannot create %s: %s", folder.string().c_str(), ec.message().c_str());
         return false;
     }
-    const fs::path target = folder / discId;
-    std::string temp = (folder / ("." + discId + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        warn("not saved: cannot create a file in %s: %s", folder.string().c_str(), std::strerror(errno));
-        return false;
-    }
-    ::fchmod(fd, 0644); // an ordinary store file, as one copied in by hand
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        warn("not saved: writing %s failed: %s", temp.c_str(), std::strerror(written ? errno : writeErrno));
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        warn("not saved: cannot rename to %s: %s", target.c_str(), std::strerror(errno));
-        ::unlink(temp.c_str());
+    std::string error;
+    if (!vlr::replaceFileWhole(folder / discId, text, error)) {
+        warn("not saved: %s", error.c_str());
         return false;
     }
     return true;

@@ -6,8 +6,6 @@
 
 namespace quenby {
 
-bool isValidUtf8(std::string_view text);
-
 // Each byte as its Latin-1 character, in UTF-8.
 std::string latin1ToUtf8(std::string_view text);
 
