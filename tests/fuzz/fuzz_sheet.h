@@ -29,7 +29,7 @@ inline void openSheet(const char* name, const uint8_t* data, size_t size)
 {
     prepareBins();
     const std::string path = putFile(name, data, size);
-    std::string error;
+    tavik::OpenError error;
     const auto source = tavik::openImage(path, error);
     if (!source)
         return;

@@ -233,9 +233,9 @@ TEST_P(AudioFileRefusals, SayWhy)
     writeFile((dir.path() / "a.audio").string(), r.file);
     const auto cue = (dir.path() / "d.cue").string();
     writeFile(cue, std::string("FILE \"a.audio\" ") + r.type + "\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
-    std::string error;
+    tavik::OpenError error;
     EXPECT_FALSE(tavik::openImage(cue, error));
-    EXPECT_NE(std::string::npos, error.find(r.reason)) << error;
+    EXPECT_NE(std::string::npos, error.message.find(r.reason)) << error.message;
 }
 
 INSTANTIATE_TEST_SUITE_P(All, AudioFileRefusals,

@@ -185,11 +185,11 @@ TEST(BadInput, MutatedSheetsNeverCrash)
             // A fresh name each round: rewriting one file in place makes ext4 flush it on every close.
             const std::string mutant = dir.file("mutant" + std::to_string(round) + extension);
             writeFile(mutant, text);
-            std::string error;
+            tavik::OpenError error;
             auto source = tavik::openImage(mutant, error);
             std::filesystem::remove(mutant);
             if (!source) {
-                EXPECT_FALSE(error.empty());
+                EXPECT_FALSE(error.message.empty());
                 continue;
             }
             ++opened;

@@ -16,9 +16,9 @@ namespace imagetest {
 
 inline std::unique_ptr<tavik::DiscSource> open(const std::string& path)
 {
-    std::string error;
+    tavik::OpenError error;
     auto source = tavik::openImage(path, error);
-    EXPECT_TRUE(source) << path << ": " << error;
+    EXPECT_TRUE(source) << path << ": " << error.message;
     return source;
 }
 

@@ -135,7 +135,7 @@ uint64_t wholeSectors(const BinFile& file)
     const uint64_t tail = file.size % kSectorBytes;
     if (tail != 0)
         std::fprintf(stderr,
-            "warning: %s: size is not a multiple of %u bytes, ignoring the last %llu bytes\n",
+            "Tavik_DLL: %s: size is not a multiple of %u bytes, ignoring the last %llu bytes\n",
             file.path.c_str(), kSectorBytes, static_cast<unsigned long long>(tail));
     return file.size / kSectorBytes;
 }

@@ -156,12 +156,4 @@ std::unique_ptr<DiscSource> openImage(const std::string& path, OpenError& error)
     return nullptr;
 }
 
-std::unique_ptr<DiscSource> openImage(const std::string& path, std::string& error)
-{
-    OpenError why;
-    auto source = openImage(path, why);
-    error = std::move(why.message);
-    return source;
-}
-
 } // namespace tavik

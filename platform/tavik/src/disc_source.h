@@ -57,8 +57,6 @@ struct OpenError {
 
 // Opens a disc image (.cue or .toc sheet). Null with the reason in error.
 std::unique_ptr<DiscSource> openImage(const std::string& path, OpenError& error);
-// The same for callers that only pass the reason on.
-std::unique_ptr<DiscSource> openImage(const std::string& path, std::string& error);
 
 // Opens a real drive through libcdio. Null with the reason in error.
 std::unique_ptr<DiscSource> openDevice(const std::string& device, OpenError& error);

@@ -53,7 +53,8 @@ void parseSeams(const std::string& query, DriveEntry& entry)
         else if (item.rfind("flaky=", 0) == 0)
             parseRanges(item.substr(6), entry.flakySectors);
         else
-            std::fprintf(stderr, "VELLORA_DRIVES: ignoring \"%s\" (expected bad= or flaky=)\n", item.c_str());
+            std::fprintf(stderr, "Tavik_DLL: VELLORA_DRIVES: ignoring \"%s\" (expected bad= or flaky=)\n",
+                item.c_str());
     }
 }
 
@@ -101,7 +102,8 @@ std::vector<DriveEntry> parseDriveSpec(const std::string& spec)
         if (item.empty())
             continue;
         if (item.size() < 3 || item[1] != '=' || !std::isalpha(static_cast<unsigned char>(item[0]))) {
-            std::fprintf(stderr, "VELLORA_DRIVES: ignoring \"%s\" (expected LETTER=PATH)\n", item.c_str());
+            std::fprintf(
+                stderr, "Tavik_DLL: VELLORA_DRIVES: ignoring \"%s\" (expected LETTER=PATH)\n", item.c_str());
             continue;
         }
         DriveEntry entry;
@@ -119,7 +121,8 @@ std::vector<DriveEntry> parseDriveSpec(const std::string& spec)
         for (const auto& d : drives)
             duplicate |= d.letter == entry.letter;
         if (duplicate) {
-            std::fprintf(stderr, "VELLORA_DRIVES: letter %c given twice, first one kept\n", entry.letter);
+            std::fprintf(
+                stderr, "Tavik_DLL: VELLORA_DRIVES: letter %c given twice, first one kept\n", entry.letter);
             continue;
         }
         drives.push_back(std::move(entry));
@@ -152,9 +155,8 @@ char mountImage(const std::string& path, std::string& error)
     std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
     if (ec)
         full = path;
-    if (!openImage(full, error)) {
-        if (error == "no disc")
-            error = path + ": no such file";
+    if (OpenError why; !openImage(full, why)) {
+        error = why.fault == OpenFault::NoDisc ? path + ": no such file" : why.message;
         return 0;
     }
     const std::vector<DriveEntry> drives = systemDrives();

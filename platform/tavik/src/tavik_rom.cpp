@@ -142,7 +142,7 @@ extern "C" TAVIK_API int32_t TVKCALL TVK_DescribeDrive(
         if (flags) {
             *flags = (drive.image ? TVK_DRIVE_IMAGE : 0u)
                 | (drive.badSectors.empty() && drive.flakySectors.empty() ? 0u : TVK_DRIVE_SEAMS);
-            std::string error;
+            tavik::OpenError error;
             if (drive.image)
                 if (auto source = tavik::openImage(drive.path, error); source && source->decodedAudio())
                     *flags |= TVK_DRIVE_DECODED;
