@@ -77,8 +77,9 @@ TEST_F(Player, PlayPauseResumeAndStop)
     EXPECT_TRUE(stoppedLook());
     const uint32_t pausedAt = CurrentPosition;
     EXPECT_GT(pausedAt, 0u);
-    QTest::qWait(300);
-    EXPECT_EQ(CurrentPosition, pausedAt) << "no report counts after the pause";
+    // While playing a report comes every 13 ms; none may count after the pause.
+    EXPECT_FALSE(waitFor([&] { return CurrentPosition != pausedAt; }, 300))
+        << "a report counted after the pause";
 
     w->Play2->trigger(); // resumes the same track where the reports had got to
     EXPECT_TRUE(playing());
@@ -89,8 +90,7 @@ TEST_F(Player, PlayPauseResumeAndStop)
     EXPECT_TRUE(stoppedLook());
     EXPECT_EQ(CurrentPosition, 0u);
     EXPECT_EQ(CurrentTrack, 1u) << "Stop keeps the track";
-    QTest::qWait(300);
-    EXPECT_EQ(CurrentPosition, 0u);
+    EXPECT_FALSE(waitFor([&] { return CurrentPosition != 0u; }, 300)) << "a report counted after the stop";
 
     // Repeat: the buttons and the menu item flip it alike.
     Q_EMIT w->IB_Repeat1->clicked();
@@ -190,8 +190,7 @@ TEST_F(Player, DraggingThePositionKnobToTheEndStartsTheNextTickedTrack)
     mouse(knob, QEvent::MouseMove, QPoint(1000, 5));
     const int rightEnd = w->ImagePosition->x() + w->ImagePosition->width();
     EXPECT_EQ(knob->x(), rightEnd);
-    QTest::qWait(200);
-    EXPECT_EQ(knob->x(), rightEnd) << "reports do not move a held knob";
+    EXPECT_FALSE(waitFor([&] { return knob->x() != rightEnd; }, 200)) << "reports do not move a held knob";
     mouse(knob, QEvent::MouseButtonRelease, QPoint(3, 5));
     EXPECT_FALSE(w->DraggingPosition());
     ASSERT_TRUE(waitFor([&] { return CurrentTrack == 3u; }));
@@ -231,8 +230,7 @@ TEST_F(Player, RemovingTheDiscStopsPlayback)
     postNotice(media::MediaEvent::Removed, 'D');
     ASSERT_TRUE(waitFor([&] { return w->CurrentDrive() == 0; }));
     EXPECT_TRUE(stoppedLook());
-    QTest::qWait(300);
-    EXPECT_EQ(CurrentPosition, 0u);
+    EXPECT_FALSE(waitFor([&] { return CurrentPosition != 0u; }, 300)) << "a report counted after the removal";
 }
 
 TEST_F(Player, DiscArrivingInAnotherDriveWhilePlayingIsTakenOverByThePlayer)

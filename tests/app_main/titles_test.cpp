@@ -93,8 +93,8 @@ TEST_F(Titles, NoLookupWhenTheSettingIsZero)
     const auto image = discgen::writeImage(folder.path().string(), "d", audioTracks({ 75, 80 }));
     LocalStore store(image, { "One", "Two" });
     openWindow("D=" + image.cue);
-    QTest::qWait(500);
-    EXPECT_EQ(titles(), (Texts { "Music 1", "Music 2" }));
+    // The store answers within milliseconds when asked (see the test above); here nothing may come.
+    EXPECT_FALSE(waitFor([&] { return titles() != Texts { "Music 1", "Music 2" }; }, 500)) << titles()[0];
 }
 
 TEST_F(Titles, AnswersForOtherDrivesAreDroppedAndShortTablesLeaveEmptyTitles)

@@ -47,7 +47,7 @@ TEST(DecodeUtf8, TellsCharactersFromBytesThatAreNotUtf8)
         { "past the last code point", "\xf4\x90\x80\x80", 0, 0 },
         { "cut short", "\xe2\x82", 0, 0 },
         { "continuation byte first", "\x80", 0, 0 },
-        { "second byte no continuation", "\xc3A", 0, 0 },
+        { "second byte no continuation", "\xc3\x41", 0, 0 },
         { "five-byte lead", "\xf8\x88\x80\x80\x80", 0, 0 },
     };
     for (const Case& c : cases) {
