@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -12,16 +13,6 @@ namespace {
 struct RipFree {
     void operator()(VlrVerifiedRip* rip) const { VLRDLL_VerifiedRip_Free(rip); }
 };
-
-struct ProgressContext {
-    const DiscRipRun::Progress* progress;
-};
-
-int32_t VLRCALL onProgress(void* context, uint32_t percent)
-{
-    const auto* c = static_cast<ProgressContext*>(context);
-    return (*c->progress)(percent, {}) ? 1 : 0;
-}
 
 QString utf8(const char* text)
 {
@@ -44,13 +35,40 @@ QStringList RunningFiles(const VlrDiscRipProgress& progress, const std::vector<D
 }
 
 DiscRipRun::DiscRipRun(DriveLetter drive, const RipPlan& plan, const TagSettings& tags,
-    std::vector<DiscRipItem> items, QString reportFolder)
+    std::vector<DiscRipItem> items, QString reportFolder, std::shared_ptr<VLR_DISC> disc)
     : drive_(drive)
     , plan_(plan)
     , tagSettings_(tags)
     , items_(std::move(items))
     , reportFolder_(std::move(reportFolder))
+    , disc_(std::move(disc))
+    , tagged_(items_.size(), 0)
 { }
+
+int32_t VLRCALL DiscRipRun::OnProgress(void* context, const VlrDiscRipProgress* progress)
+{
+    const auto* run = static_cast<DiscRipRun*>(context);
+    return (*run->progress_)(progress->overallPercent, RunningFiles(*progress, run->items_)) ? 1 : 0;
+}
+
+int32_t VLRCALL DiscRipRun::OnFileDone(void* context, uint32_t track, const char* path)
+{
+    // Tags go in once the file has its final form; a file that cannot take them fails its track.
+    auto* run = static_cast<DiscRipRun*>(context);
+    for (size_t i = 0; i < run->items_.size(); ++i)
+        if (run->items_[i].track == track) {
+            const bool done
+                = WriteTrackTags(QFile::decodeName(path), run->items_[i].tags.get(), run->tagSettings_);
+            run->tagged_[i] = done ? 1 : 0;
+            if (!done) {
+                const std::lock_guard<std::mutex> hold(run->lock_);
+                run->tagFailure_
+                    = QStringLiteral("the tags could not be written into ") + QFile::decodeName(path);
+            }
+            return done ? 1 : 0;
+        }
+    return 1;
+}
 
 DiscRipReport DiscRipRun::Run(const Progress& progress)
 {
@@ -81,10 +99,14 @@ DiscRipReport DiscRipRun::Run(const Progress& progress)
     const QByteArray log = QFile::encodeName(QDir(reportFolder_).filePath(QStringLiteral("rip.log")));
     const QByteArray cue = QFile::encodeName(QDir(reportFolder_).filePath(QStringLiteral("rip.cue")));
     VLRDLL_VerifiedRip_SetReports(rip.get(), log.constData(), cue.constData());
+    if (disc_)
+        VLRDLL_VerifiedRip_SetDisc(rip.get(), disc_.get());
 
-    ProgressContext context { &progress };
-    report.exitStatus = VLRDLL_VerifiedRip_Run(rip.get(), onProgress, &context);
+    progress_ = &progress;
+    report.exitStatus = VLRDLL_VerifiedRip_RunWithFiles(rip.get(), OnProgress, OnFileDone, this);
     report.error = utf8(VLRDLL_VerifiedRip_Error(rip.get()));
+    if (report.error.isEmpty() && !report.Complete())
+        report.error = tagFailure_;
     report.summary = utf8(VLRDLL_VerifiedRip_Summary(rip.get()));
     report.logPath = QFile::decodeName(VLRDLL_VerifiedRip_LogPath(rip.get()));
 
@@ -103,14 +125,7 @@ DiscRipReport DiscRipRun::Run(const Progress& progress)
         t.unstable = v.Unstable;
         t.repaired = v.Repaired;
         t.readAgain = v.ReadAgain != 0;
-        // Only complete files get tags: a stopped one keeps what it holds, untouched.
-        if (t.status == VLR_TRACK_DONE) {
-            t.tagged = WriteTrackTags(t.path, items_[i].tags.get(), tagSettings_);
-            if (!t.tagged && report.Complete()) {
-                report.exitStatus = 1;
-                report.error = QStringLiteral("The tags could not be written into ") + t.path;
-            }
-        }
+        t.tagged = tagged_[i] != 0;
         report.tracks.push_back(std::move(t));
     }
     return report;

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 // One track of the run and where its file goes (asked about and cleared to be written).
@@ -54,8 +56,9 @@ public:
     // The percentage of the whole run and the files being written; false stops the run.
     using Progress = std::function<bool(uint32_t percent, const QStringList& files)>;
 
+    // disc: the record whose titles go into the cue sheet (may be null).
     DiscRipRun(DriveLetter drive, const RipPlan& plan, const TagSettings& tags,
-        std::vector<DiscRipItem> items, QString reportFolder);
+        std::vector<DiscRipItem> items, QString reportFolder, std::shared_ptr<VLR_DISC> disc);
 
     // Runs to the end on the calling thread.
     DiscRipReport Run(const Progress& progress);
@@ -66,6 +69,14 @@ private:
     TagSettings tagSettings_;
     std::vector<DiscRipItem> items_;
     QString reportFolder_;
+    std::shared_ptr<VLR_DISC> disc_;
+    const Progress* progress_ = nullptr;
+    std::vector<char> tagged_; // by item; each written by the one call for that file
+    std::mutex lock_;
+    QString tagFailure_; // under lock_
+
+    static int32_t VLRCALL OnProgress(void* context, const VlrDiscRipProgress* progress);
+    static int32_t VLRCALL OnFileDone(void* context, uint32_t track, const char* path);
 };
 
 // Which files are being written, from the engine's progress: the tracks it names, mapped to the paths.

@@ -112,7 +112,8 @@ TfmOptions::TfmOptions(QWidget* owner)
     setTabOrder(Rip.CheckParallel, Rip.ComboReadMode);
     setTabOrder(Rip.ComboReadMode, Rip.SpinOffset);
     setTabOrder(Rip.SpinOffset, Rip.CheckId3v1);
-    setTabOrder(Rip.CheckId3v1, FlatButton1);
+    setTabOrder(Rip.CheckId3v1, Rip.CheckHiddenTrack);
+    setTabOrder(Rip.CheckHiddenTrack, FlatButton1);
     connect(FlatButton1, &QPushButton::clicked, this, &TfmOptions::FlatButton1Click);
     connect(FlatButton2, &QPushButton::clicked, this, [this] { done(2); });
 }

@@ -136,6 +136,18 @@ void TfmOutputSelect::FlatButton4Click()
     StopFlag = true;
 }
 
+namespace {
+
+// Sectors of audio before track 1's INDEX 01; 0 when there are none or the disc cannot be read.
+uint32_t HiddenAudioSectors(DriveLetter drive)
+{
+    const std::unique_ptr<DiscToc, void (*)(DiscToc*)> toc(
+        VLRDLL_GetTOC(drive), [](DiscToc* t) { VLRDLL_FreeTOC(t); });
+    return toc ? VLRDLL_TOC_GetHiddenAudioSectors(toc.get()) : 0;
+}
+
+} // namespace
+
 struct TfmOutputSelect::RunStart {
     int32_t ticked = 0;
     int items = 0;
@@ -226,16 +238,23 @@ std::optional<int> TfmOutputSelect::WholeDiscWorker(const RunStart& start)
         return std::nullopt;
     // The overwrite question comes for each file in list order before anything is read, as the
     // one-by-one rip asks it; a track whose file is declined is left out.
+    std::vector<RipTrackRow> rows = now->rows;
+    // Audio hidden before track 1 comes first, as a track 0 of its own, when asked for and there.
+    if (start.plan.hiddenTrack && !rows.empty() && HiddenAudioSectors(now->drive) > 0)
+        rows.insert(rows.begin(), RipTrackRow { true, QStringLiteral("Hidden audio"), 0 });
     std::vector<DiscRipItem> items;
-    for (const RipTrackRow& row : now->rows) {
+    for (const RipTrackRow& row : rows) {
         TrackTagFields fields;
         fields.title = row.title;
         fields.trackNumber = row.trackNumber;
         fields.trackTotal = static_cast<uint32_t>(start.items);
         FillFromDisc(fields, start.disc.get());
-        const QString path = vellora::JoinPath(now->folder,
-            RippedFileName(
-                start.tags, fields, extension, vellora::SafeFileName(row.title, extension, row.trackNumber)));
+        // Track 0 keeps its number in front, so it sorts before track 1.
+        const QString usual = row.trackNumber == 0
+            ? vellora::SafeFileName(QStringLiteral("00 ") + row.title, extension, 0)
+            : vellora::SafeFileName(row.title, extension, row.trackNumber);
+        const QString path
+            = vellora::JoinPath(now->folder, RippedFileName(start.tags, fields, extension, usual));
         const auto mayWrite
             = Link().Call([this, path, overwrite = now->overwrite] { return MayWrite(path, overwrite); });
         if (!mayWrite)
@@ -247,7 +266,7 @@ std::optional<int> TfmOutputSelect::WholeDiscWorker(const RunStart& start)
         items.push_back({ row.trackNumber, path, MakeTrackTags(fields, start.disc.get()) });
     }
     ShowFileName(now->folder);
-    DiscRipRun run(now->drive, start.plan, start.tags, std::move(items), now->folder);
+    DiscRipRun run(now->drive, start.plan, start.tags, std::move(items), now->folder, start.disc);
     DiscRipReport report = run.Run([this](uint32_t percent, const QStringList& files) {
         // One file by its path as before; several by their names, which is what fits.
         if (files.size() == 1) {

@@ -64,6 +64,11 @@ TRipOptionsBox::TRipOptionsBox(QWidget* dialog, const QRect& geometry)
 
     CheckId3v1 = vellora::MakeFlatCheckBox(
         box, "CheckId3v1", QStringLiteral("ID3v1 tag as well (MP3)"), QPoint(10, 162), false);
+    CheckHiddenTrack = vellora::MakeFlatCheckBox(box, "CheckHiddenTrack",
+        QStringLiteral("Rip hidden audio before track 1 as track 0"), QPoint(10, 186), false);
+    CheckHiddenTrack->setToolTip(
+        QStringLiteral("Some discs hide audio before the first track, reached only by "
+                       "rewinding track 1. It becomes a file of its own, numbered 00."));
 
     QObject::connect(ComboFormat, &QComboBox::currentIndexChanged, box, [this] { ShowQuality(); });
 }
@@ -123,6 +128,7 @@ void TRipOptionsBox::Show(const RipSettings& rip, const TagSettings& tags)
     ComboReadMode->setCurrentIndex(mode < 0 ? ComboReadMode->count() - 1 : mode);
     SpinOffset->setValue(rip.readOffset);
     CheckId3v1->setChecked(tags.id3v1);
+    CheckHiddenTrack->setChecked(rip.hiddenTrack);
 }
 
 void TRipOptionsBox::Take(RipSettings& rip, TagSettings& tags)
@@ -135,4 +141,5 @@ void TRipOptionsBox::Take(RipSettings& rip, TagSettings& tags)
     rip.readMode = ComboReadMode->currentData().toInt();
     rip.readOffset = SpinOffset->value();
     tags.id3v1 = CheckId3v1->isChecked();
+    rip.hiddenTrack = CheckHiddenTrack->isChecked();
 }

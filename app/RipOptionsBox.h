@@ -27,6 +27,7 @@ public:
     QComboBox* ComboReadMode = nullptr;
     QSpinBox* SpinOffset = nullptr;
     QCheckBox* CheckId3v1 = nullptr;
+    QCheckBox* CheckHiddenTrack = nullptr;
 
     void Show(const RipSettings& rip, const TagSettings& tags);
     void Take(RipSettings& rip, TagSettings& tags);

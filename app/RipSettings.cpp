@@ -41,6 +41,7 @@ RipSettings ReadRipSettings()
     RipSettings s;
     s.readMode = engineNumber("mode", VLR_READ_VERIFY);
     s.readOffset = engineNumber("offset", 0);
+    s.hiddenTrack = engineNumber("hidden_track", 0) != 0;
     int32_t format = 0;
     if (readInRange(format, kRipFormatValue, 0, 2))
         s.format = static_cast<RipFormat>(format);
@@ -51,6 +52,9 @@ RipSettings ReadRipSettings()
         s.parallel = parallel != 0;
     readInRange(s.readMode, kReadModeValue, VLR_READ_BURST, VLR_READ_VERIFY);
     readInRange(s.readOffset, kReadOffsetValue, -kMaxReadOffset, kMaxReadOffset);
+    int32_t hidden = 0;
+    if (ReadNumber(hidden, kHiddenTrackValue))
+        s.hiddenTrack = hidden != 0;
     return s;
 }
 
@@ -62,6 +66,7 @@ void WriteRipSettings(const RipSettings& s)
     WriteNumber(s.parallel ? 1 : 0, kParallelValue);
     WriteNumber(s.readMode, kReadModeValue);
     WriteNumber(s.readOffset, kReadOffsetValue);
+    WriteNumber(s.hiddenTrack ? 1 : 0, kHiddenTrackValue);
 }
 
 RipPlan PlanRip(RipKind kind, const RipSettings& s)
@@ -70,6 +75,7 @@ RipPlan PlanRip(RipKind kind, const RipSettings& s)
     plan.readMode = s.readMode;
     plan.readOffset = s.readOffset;
     plan.jobs = s.parallel ? 0 : 1;
+    plan.hiddenTrack = s.hiddenTrack;
     switch (kind) {
     case RipKind::Wav:
         plan.discFormat = VLR_DISC_FORMAT_WAV;
@@ -85,6 +91,7 @@ RipPlan PlanRip(RipKind kind, const RipSettings& s)
     }
     const bool plainFormat
         = plan.discFormat == VLR_DISC_FORMAT_WAV || plan.discFormat == VLR_DISC_FORMAT_MP3_CBR;
-    plan.wholeDisc = !(plainFormat && !s.parallel && s.readMode == VLR_READ_BURST && s.readOffset == 0);
+    plan.wholeDisc = !(
+        plainFormat && !s.parallel && s.readMode == VLR_READ_BURST && s.readOffset == 0 && !s.hiddenTrack);
     return plan;
 }

@@ -5,6 +5,7 @@
 //   "ParallelEncoding" number: 1 (the default) encodes tracks on every core while the next is read
 //   "ReadMode"         number: VLR_READ_ burst/secure/verify, default the engine's own
 //   "ReadOffset"       number: the drive's read offset in samples, default the engine's own
+//   "HiddenTrack"      number: 1 rips audio hidden before track 1 as track 0; default the engine's own (off)
 // The constant bit rate stays the engine's global option ("MP3BitRate").
 #pragma once
 
@@ -21,6 +22,7 @@ struct RipSettings {
     bool parallel = true;
     int32_t readMode = 2; // VLR_READ_VERIFY unless the engine says otherwise
     int32_t readOffset = 0;
+    bool hiddenTrack = false;
 };
 
 inline constexpr const char* kRipFormatValue = "RipFormat";
@@ -29,13 +31,14 @@ inline constexpr const char* kFlacLevelValue = "FlacLevel";
 inline constexpr const char* kParallelValue = "ParallelEncoding";
 inline constexpr const char* kReadModeValue = "ReadMode";
 inline constexpr const char* kReadOffsetValue = "ReadOffset";
+inline constexpr const char* kHiddenTrackValue = "HiddenTrack";
 
 // The read offsets the engine takes, in samples.
 inline constexpr int32_t kMaxReadOffset = 2939;
 
 // The engine's defaults for what the store lacks; stored values out of range count as missing.
 RipSettings ReadRipSettings();
-// Saves all six; raises ERegistryException when the store does not take them.
+// Saves all seven; raises ERegistryException when the store does not take them.
 void WriteRipSettings(const RipSettings& settings);
 
 // What kind of file a rip command makes.
@@ -50,8 +53,9 @@ struct RipPlan {
     uint32_t jobs = 0; // 0: one encoder per core
     int32_t readMode = 0;
     int32_t readOffset = 0;
+    bool hiddenTrack = false;
 };
 
-// Only MP3 at a constant rate and WAV, read once without an offset and encoded one after the other, keep
-// the per-track commands; everything else needs the whole-disc rip.
+// Only MP3 at a constant rate and WAV, read once without an offset or hidden track and encoded one after
+// the other, keep the per-track commands; everything else needs the whole-disc rip.
 RipPlan PlanRip(RipKind kind, const RipSettings& settings);

@@ -1,13 +1,14 @@
 // Shows one dialog as a user sees it and writes a screenshot of the screen, for looking at the dialogs
 // under Xvfb (dialog_shots.sh). The progress pages are shot during a real run on a generated disc.
-// Usage: vellora-dialog-shots rip|rip-progress|converter|converter-progress|options|discinfo|discinfo-web
-//        OUTPUT.png
+// Usage: vellora-dialog-shots rip|rip-progress|rip-flac-progress|rip-report|converter|converter-progress|
+//        options|discinfo|discinfo-web OUTPUT.png
 // discinfo finds the disc in a local store of its own; discinfo-web asks the services the environment names.
 #include "Application.h"
 #include "Converter.h"
 #include "DiscInfoDialog.h"
 #include "Option.h"
 #include "Output.h"
+#include "RipReport.h"
 #include "discgen.h"
 #include "vlr_dll.h"
 
@@ -71,9 +72,33 @@ int main(int argc, char** argv)
 
     Rows rows;
     std::unique_ptr<QDialog> dialog;
-    if (kind.startsWith(QLatin1String("rip"))) {
+    if (kind == QLatin1String("rip-report")) {
+        // One track of each kind of outcome.
+        DiscRipReport report;
+        report.exitStatus = 4;
+        report.summary = QStringLiteral(
+            "2 of 4 tracks accurate, 1 not accurate, 1 not in database; 3 sectors unreadable");
+        report.logPath = QStringLiteral("/home/user/Music/The Testers/Tide Lines/rip.log");
+        const char* verdicts[] = { "accurate (confidence 12 of 12)", "accurate (confidence 3 of 14)",
+            "not accurate (best confidence 5)", "not in database" };
+        for (uint32_t t = 1; t <= 4; ++t) {
+            DiscRipTrackResult track;
+            track.track = t;
+            track.path
+                = QStringLiteral("/home/user/Music/The Testers/Tide Lines/0%1 Song number %1.flac").arg(t);
+            track.status = VLR_TRACK_DONE;
+            track.verdict = QString::fromLatin1(verdicts[t - 1]);
+            track.unreadable = t == 3 ? 3 : 0;
+            track.repaired = t == 2 ? 17 : 0;
+            track.readAgain = t >= 2;
+            report.tracks.push_back(track);
+        }
+        dialog = std::make_unique<TRipReport>(nullptr, report);
+    } else if (kind.startsWith(QLatin1String("rip"))) {
         auto rip = std::make_unique<TfmOutputSelect>(nullptr, rows);
-        if (kind == QLatin1String("rip-progress")) {
+        if (kind == QLatin1String("rip-flac-progress"))
+            rip->Mode = kRipModeFlac;
+        if (kind.endsWith(QLatin1String("progress"))) {
             rip->Edit1->setText(out);
             QTimer::singleShot(300, rip.get(), [r = rip.get()] { r->FlatButton2->click(); });
         }

@@ -69,6 +69,8 @@ TEST(RipPlan, OnlyPlainSequentialBurstRipsKeepThePerTrackCommands)
             VLR_DISC_FORMAT_WAV, 0 },
         { "offset", RipKind::Wav, with([](RipSettings& s) { s.readOffset = 6; }), true, VLR_DISC_FORMAT_WAV,
             0 },
+        { "hidden track", RipKind::Wav, with([](RipSettings& s) { s.hiddenTrack = true; }), true,
+            VLR_DISC_FORMAT_WAV, 0 },
     };
     for (const auto& c : cases) {
         const RipPlan plan = PlanRip(c.kind, c.settings);
@@ -104,6 +106,7 @@ TEST_F(RipOptions, DefaultsShowAndEveryValueSurvivesOkAndReopening)
         EXPECT_EQ(r.ComboReadMode->currentData().toInt(), VLR_READ_VERIFY) << "the engine's default";
         EXPECT_EQ(r.SpinOffset->value(), 0);
         EXPECT_FALSE(r.CheckId3v1->isChecked());
+        EXPECT_FALSE(r.CheckHiddenTrack->isChecked());
         // VBR V4, then FLAC level 8, then back: each format keeps its own choice.
         r.ComboFormat->setCurrentIndex(r.ComboFormat->findData(int(RipFormat::Mp3Vbr)));
         EXPECT_EQ(r.ComboQuality->currentData().toInt(), 2);
@@ -117,6 +120,7 @@ TEST_F(RipOptions, DefaultsShowAndEveryValueSurvivesOkAndReopening)
         r.ComboReadMode->setCurrentIndex(r.ComboReadMode->findData(VLR_READ_SECURE));
         r.SpinOffset->setValue(-30);
         r.CheckId3v1->setChecked(true);
+        r.CheckHiddenTrack->setChecked(true);
     });
     const RipSettings saved = ReadRipSettings();
     EXPECT_EQ(saved.format, RipFormat::Mp3Vbr);
@@ -125,6 +129,7 @@ TEST_F(RipOptions, DefaultsShowAndEveryValueSurvivesOkAndReopening)
     EXPECT_FALSE(saved.parallel);
     EXPECT_EQ(saved.readMode, VLR_READ_SECURE);
     EXPECT_EQ(saved.readOffset, -30);
+    EXPECT_TRUE(saved.hiddenTrack);
     EXPECT_TRUE(ReadTagSettings().id3v1);
     EXPECT_NE(ReadTagSettings().TagFlags() & VLR_TAG_ID3V1, 0u);
 
@@ -136,6 +141,7 @@ TEST_F(RipOptions, DefaultsShowAndEveryValueSurvivesOkAndReopening)
         EXPECT_EQ(r.ComboReadMode->currentData().toInt(), VLR_READ_SECURE);
         EXPECT_EQ(r.SpinOffset->value(), -30);
         EXPECT_TRUE(r.CheckId3v1->isChecked());
+        EXPECT_TRUE(r.CheckHiddenTrack->isChecked());
         r.ComboFormat->setCurrentIndex(r.ComboFormat->findData(int(RipFormat::Flac)));
         EXPECT_EQ(r.ComboQuality->currentData().toInt(), 8);
     });
@@ -322,6 +328,41 @@ TEST_F(WholeDiscRip, EndReportListsEachTracksVerdictAndOffersTheLog)
     EXPECT_TRUE(shown.ButtonOpenLog->isEnabled());
     const std::string log = testsupport::readText(report->logPath.toStdString());
     EXPECT_NE(log.find("Song 1.flac"), std::string::npos);
+}
+
+TEST(HiddenTrack, RippedAsTrackZeroBeforeTrackOneWhenAsked)
+{
+    guitest::ScopedSettings settings;
+    guitest::BoxRecorder boxes;
+    testsupport::ScopedTempDir dir, out;
+    // 30 sectors of audio before track 1's INDEX 01.
+    const discgen::Image image = discgen::writeImage(dir.path().string(), "htoa",
+        { { discgen::Kind::Audio, 60, 30, 0 }, { discgen::Kind::Audio, 40, 0, 0 } });
+    const testsupport::ScopedEnv drives("VELLORA_DRIVES", "D=" + image.cue);
+    const QString folder = QString::fromStdString(out.path().string());
+    RipSettings s = ReadRipSettings();
+    s.readMode = VLR_READ_BURST;
+    for (const bool hidden : { false, true }) {
+        SCOPED_TRACE(hidden);
+        s.hiddenTrack = hidden;
+        WriteRipSettings(s);
+        RowList rows = RowList::musicRows(2);
+        TfmOutputSelect dialog(nullptr, rows);
+        dialog.Mode = kRipModeWav;
+        dialog.Edit1->setText(folder);
+        dialog.CheckBox2->setChecked(true);
+        ASSERT_EQ(pressAndRun(dialog, dialog.FlatButton2), mrOk);
+        const DiscRipReport* report = dialog.WholeDiscReport();
+        ASSERT_NE(report, nullptr);
+        ASSERT_EQ(report->tracks.size(), hidden ? 3u : 2u);
+        EXPECT_EQ(QFile::exists(folder + QStringLiteral("/00 Hidden audio.WAV")), hidden);
+    }
+    const auto bytes = testsupport::readFile(out.file("00 Hidden audio.WAV"));
+    std::vector<uint8_t> expected(30 * discgen::kSectorSize);
+    for (uint32_t lba = 0; lba < 30; ++lba)
+        discgen::expectedSector(image, lba, expected.data() + lba * discgen::kSectorSize);
+    ASSERT_GE(bytes.size(), 44 + expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin() + 44));
 }
 
 TEST(RipReportRows, StatusesAndSectorsInWords)
