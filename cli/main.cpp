@@ -25,6 +25,7 @@ const Verb kVerbs[] = {
     { "lookup", verbLookup },
     { "play", verbPlay },
     { "offset", verbOffset },
+    { "verify", verbVerify },
 };
 
 const Verb* findVerb(const char* name)

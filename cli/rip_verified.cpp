@@ -69,8 +69,9 @@ int ripVerified(const VerifiedRipPlan& plan)
     if (plan.offsetGiven)
         VLRDLL_VerifiedRip_SetOffset(rip.get(), plan.offset);
     VLRDLL_VerifiedRip_SetOverwrite(rip.get(), plan.overwrite);
-    const std::string log = (std::filesystem::path(plan.out) / "rip.log").string();
-    const std::string cue = (std::filesystem::path(plan.out) / "rip.cue").string();
+    const bool ownLog = !plan.logPath.empty();
+    const std::string log = ownLog ? plan.logPath : (std::filesystem::path(plan.out) / "rip.log").string();
+    const std::string cue = ownLog ? "" : (std::filesystem::path(plan.out) / "rip.cue").string();
     VLRDLL_VerifiedRip_SetReports(rip.get(), log.c_str(), cue.c_str());
     if (plan.meta && plan.meta->disc())
         VLRDLL_VerifiedRip_SetDisc(rip.get(), plan.meta->disc());
@@ -78,7 +79,7 @@ int ripVerified(const VerifiedRipPlan& plan)
     int status = 1;
     {
         InterruptCatcher interrupts;
-        Progress progress("disc in drive " + std::string(1, plan.drive));
+        Progress progress(plan.label.empty() ? "disc in drive " + std::string(1, plan.drive) : plan.label);
         RunContext context { &progress, &plan };
         status = VLRDLL_VerifiedRip_RunWithFiles(rip.get(), showProgress, fileDone, &context);
         progress.finish(status == 130 ? "cancelled" : status == 1 ? "failed" : "done");

@@ -24,6 +24,8 @@ struct VerifiedRipPlan {
     std::string out; // the folder for rip.log and rip.cue
     RipMetadata* meta = nullptr; // titles for the cue sheet and the files' tags
     uint32_t tagFlags = 0; // VLR_TAG_
+    std::string logPath; // when set: the log goes here instead, and no cue sheet is written
+    std::string label; // what the progress line names; empty: the drive
 };
 
 // "burst", "secure", "verify": true; anything else false.

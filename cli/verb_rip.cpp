@@ -131,7 +131,7 @@ int verbRip(int argc, char** argv)
             return 1; // a verified rip proves the disc it was asked for, or none of it
         cli::VerifiedRipPlan plan { request.drive, {}, {}, request.format, quality, request.jobs,
             request.overwrite, request.mode, request.offsetGiven, request.offset, request.out, &meta,
-            tagFlags };
+            tagFlags, {}, {} };
         for (const auto& p : planned) {
             plan.tracks.push_back(p.track);
             plan.paths.push_back(p.path);

@@ -10,6 +10,7 @@ int verbLookup(int argc, char** argv);
 int verbLookupMetadata(char drive, int argc, char** argv);
 int verbPlay(int argc, char** argv);
 int verbOffset(int argc, char** argv);
+int verbVerify(int argc, char** argv);
 
 // 'D', 'd', 'D:' -> 'D'; 0 when the text names no drive.
 char parseDriveLetter(const char* text);

@@ -21,6 +21,11 @@ VLR_API int32_t VLRCALL VLRDLL_GetCDROMs(char* letters)
     });
 }
 
+VLR_API int32_t VLRCALL VLRDLL_OpenDiscImage(const char* path, char* why, int32_t size)
+{
+    return vlr::guarded(0, [&] { return TVK_MountImage(path, why, size); });
+}
+
 VLR_API DiscToc* VLRCALL VLRDLL_GetTOC(DriveLetter drive)
 {
     return vlr::guarded<DiscToc*>(nullptr, [&] { return vlr::readToc(drive).release(); });

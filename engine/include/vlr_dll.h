@@ -89,6 +89,10 @@ VLR_API int32_t VLRCALL VLRDLL_SetGlobalOption(GlobalOptionBlock* block);
 /* Drives and tables of contents */
 VLR_API int32_t VLRCALL VLRDLL_GetCDROMs(char* letters);
 VLR_API DiscToc* VLRCALL VLRDLL_GetTOC(DriveLetter drive);
+/* Opens a disc image (.cue or .toc; its files raw, WAVE or FLAC) as one more drive for the rest of the
+ * process, listed by VLRDLL_GetCDROMs and used like any drive. Returns its letter (the same one for the
+ * same sheet), or 0 with the reason in why (UTF-8, zero-terminated, cut to size; may be null). */
+VLR_API int32_t VLRCALL VLRDLL_OpenDiscImage(const char* path, char* why, int32_t size);
 VLR_API void VLRCALL VLRDLL_FreeTOC(DiscToc* toc);
 VLR_API uint32_t VLRCALL VLRDLL_TOC_GetFirstTrack(DiscToc* toc);
 VLR_API uint32_t VLRCALL VLRDLL_TOC_GetLastTrack(DiscToc* toc);
@@ -135,6 +139,9 @@ typedef struct VlrDiscRip VlrDiscRip;
 #define VLR_DISC_FORMAT_MP3_CBR 1
 #define VLR_DISC_FORMAT_MP3_VBR 2
 #define VLR_DISC_FORMAT_FLAC 3
+/* Verified rips only: every track read and checked, no file written (a track's path only names it in
+ * the log). */
+#define VLR_DISC_FORMAT_NONE 4
 #define VLR_TRACK_PENDING 0 /* not reached: no file */
 #define VLR_TRACK_RUNNING 1
 #define VLR_TRACK_DONE 2 /* the file is complete */

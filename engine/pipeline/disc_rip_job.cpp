@@ -289,7 +289,8 @@ void DiscRipJob::Run::encodeTrack(size_t index)
     enum class End { Complete, Stopped, Failed } end = End::Failed;
     std::string error;
     try {
-        file.open(outcome.path, request.overwrite);
+        if (request.encode.format != OutputFormat::None)
+            file.open(outcome.path, request.overwrite);
         const PcmFormat format;
         const std::unique_ptr<TrackEncoder> encoder = makeTrackEncoder(request.encode, format, file);
         if (request.replayGain)
@@ -373,7 +374,13 @@ void DiscRipJob::Run::encodeTrack(size_t index)
 
 DiscRipJob::DiscRipJob(DiscRipRequest request)
     : request_(std::move(request))
-{ }
+{
+    // Without files there is nothing to tag, and a refused hook must not remove what a path names.
+    if (request_.encode.format == OutputFormat::None) {
+        request_.fileComplete = nullptr;
+        request_.replayGainTags = false;
+    }
+}
 
 DiscRipJob::~DiscRipJob() = default;
 

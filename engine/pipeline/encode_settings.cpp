@@ -12,6 +12,8 @@ const char* fileExtension(OutputFormat format)
         return ".mp3";
     case OutputFormat::Flac:
         return ".flac";
+    case OutputFormat::None:
+        return "";
     }
     return "";
 }
@@ -20,6 +22,7 @@ std::string checkSettings(const EncodeSettings& settings)
 {
     switch (settings.format) {
     case OutputFormat::Wav:
+    case OutputFormat::None:
         return {};
     case OutputFormat::Mp3Cbr:
         return settings.bitRate >= 8 && settings.bitRate <= 320 ? ""

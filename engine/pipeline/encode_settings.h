@@ -5,7 +5,8 @@
 
 namespace vlr {
 
-enum class OutputFormat { Wav, Mp3Cbr, Mp3Vbr, Flac };
+// None: the audio is read (and checksummed by an observer) but no file is written.
+enum class OutputFormat { Wav, Mp3Cbr, Mp3Vbr, Flac, None };
 
 struct EncodeSettings {
     OutputFormat format = OutputFormat::Wav;

@@ -21,6 +21,13 @@ std::unique_ptr<TrackEncoder> makeTrackEncoder(
         return makeMp3Encoder(settings, format, file);
     case OutputFormat::Flac:
         return makeFlacEncoder(settings, format, file);
+    case OutputFormat::None: {
+        struct Nothing final : TrackEncoder {
+            void encode(const int16_t*, size_t) override { }
+            void finish() override { }
+        };
+        return std::make_unique<Nothing>();
+    }
     }
     throw std::runtime_error("unknown output format");
 }

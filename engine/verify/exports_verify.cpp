@@ -155,6 +155,9 @@ VLR_API VlrVerifiedRip* VLRCALL VLRDLL_VerifiedRip_Create(DriveLetter drive, int
         case VLR_DISC_FORMAT_FLAC:
             encode.format = vlr::OutputFormat::Flac;
             break;
+        case VLR_DISC_FORMAT_NONE:
+            encode.format = vlr::OutputFormat::None;
+            break;
         default:
             return nullptr;
         }

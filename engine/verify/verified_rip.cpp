@@ -280,8 +280,10 @@ VerifiedRipResult VerifiedRip::run()
         }
     }
 
-    // Each complete file once, in its final form; a refusal fails that track and the run.
-    if (request_.rip.fileComplete && result.status == RunStatus::Done) {
+    // Each complete file once, in its final form; a refusal fails that track and the run. A rip that
+    // writes no files has none to hand over (its paths only name the tracks).
+    if (request_.rip.fileComplete && result.status == RunStatus::Done
+        && request_.rip.encode.format != OutputFormat::None) {
         for (const auto& t : request_.rip.tracks) {
             auto o = outcomes.find(t.track);
             if (o == outcomes.end() || o->second.status != TrackStatus::Done)

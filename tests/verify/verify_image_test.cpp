@@ -1,0 +1,182 @@
+// `vellora-cli verify IMAGE`: an image rip of the demo disc (one FLAC file, as rippers keep them)
+// checked against an AccurateRip server of our own on 127.0.0.1, and what damage or a wrong database
+// entry does to the verdict and the exit status.
+#include "audio_sink.h"
+#include "loopback_server.h"
+#include "tavik.h"
+#include "test_support.h"
+#include "verify/disc_ids.h"
+#include "verify/track_checksums.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <regex>
+
+namespace {
+
+using namespace vlr::verify;
+using testsupport::ScopedEnv;
+using testsupport::ScopedTempDir;
+
+std::string le32(uint32_t v)
+{
+    return std::string { char(v), char(v >> 8), char(v >> 16), char(v >> 24) };
+}
+
+// The demo disc, what it reads as, its checksums and its image rip: made once for the suite.
+struct Demo {
+    ScopedTempDir dir;
+    DiscLayout disc;
+    std::vector<uint8_t> pcm;
+    AccurateRipId id;
+    std::vector<uint32_t> v1, v2;
+};
+
+class ImageVerify : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        demo = new Demo;
+        const std::string bin = std::getenv("VELLORA_TEST_BIN");
+        const std::string cue = demo->dir.file("vellora-demo.cue");
+        ASSERT_EQ(0,
+            testsupport::run(bin + "/vellora-discgen --demo " + demo->dir.path().string() + " > /dev/null"));
+        readDisc(cue);
+        demo->id = accurateRipId(demo->disc);
+        for (size_t i = 0; i < demo->disc.tracks.size(); ++i) {
+            const uint32_t sectors = trackSectors(demo->disc, i);
+            TrackChecksums s(i == 0, i + 1 == demo->disc.tracks.size(), uint64_t { sectors } * 588);
+            s.feed(demo->pcm.data() + size_t { demo->disc.tracks[i].start } * TVK_SECTOR_SIZE,
+                size_t { sectors } * TVK_SECTOR_SIZE);
+            demo->v1.push_back(s.arV1());
+            demo->v2.push_back(s.arV2());
+        }
+        // The image rip: the demo's audio as one FLAC file under the same cue sheet.
+        const std::string rip = demo->dir.file("rip");
+        std::filesystem::create_directories(rip);
+        auto sink = discgen::openSink(rip + "/demo.flac", discgen::Container::Flac, demo->pcm.size());
+        sink->write(demo->pcm.data(), demo->pcm.size());
+        sink->close();
+        const std::string sheet = std::regex_replace(testsupport::readText(cue),
+            std::regex("FILE \"vellora-demo.bin\" BINARY"), "FILE \"demo.flac\" WAVE");
+        ASSERT_NE(std::string::npos, sheet.find("demo.flac"));
+        testsupport::writeFile(rip + "/demo.cue", sheet);
+    }
+    static void TearDownTestSuite()
+    {
+        delete demo;
+        demo = nullptr;
+    }
+
+    // The demo's table of contents and every sector, through the reader component.
+    static void readDisc(const std::string& cue)
+    {
+        ScopedEnv drives("VELLORA_DRIVES", "D=" + cue);
+        I_TAVIKROM* rom = nullptr;
+        ASSERT_EQ(1, TVK_CreateInstance(&rom));
+        ASSERT_EQ(1, rom->Init());
+        ASSERT_EQ(1, rom->OpenCDROM('D'));
+        uint8_t toc[TVK_TOC_SIZE];
+        ASSERT_EQ(1, rom->ReadTOC(toc, sizeof toc, 0));
+        for (uint32_t n = toc[2]; n <= toc[3] + 1u; ++n) {
+            const uint8_t* d = toc + 4 + 8 * (n - toc[2]);
+            const uint32_t lba = uint32_t { d[4] } << 24 | d[5] << 16 | d[6] << 8 | d[7];
+            if (n == toc[3] + 1u)
+                demo->disc.leadout = lba;
+            else
+                demo->disc.tracks.push_back({ n, lba, (d[1] & 0x04) == 0 });
+        }
+        demo->pcm.resize(size_t { demo->disc.leadout } * TVK_SECTOR_SIZE);
+        ASSERT_EQ(1, rom->ReadSectors(0, static_cast<int32_t>(demo->disc.leadout), demo->pcm.data()));
+        TVK_DeleteInstance(rom);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(demo && !demo->pcm.empty());
+        bin = std::getenv("VELLORA_TEST_BIN");
+        // This test's own copy of the image rip, free to damage.
+        std::filesystem::copy(demo->dir.file("rip"), dir.file("rip"));
+        flacCue = dir.file("rip/demo.cue");
+        server = std::make_unique<lookuptest::LoopbackServer>(
+            lookuptest::httpHandler([this](const std::string& t) {
+                if (t != "/accuraterip/" + demo->id.path())
+                    return lookuptest::HttpAnswer { 404, "" };
+                return lookuptest::HttpAnswer { 200, reply() };
+            }));
+        url = std::make_unique<ScopedEnv>(
+            "VELLORA_ACCURATERIP_URL", "http://127.0.0.1:" + std::to_string(server->port()));
+    }
+
+    std::string reply() const
+    {
+        const AccurateRipId& id = demo->id;
+        std::string body;
+        for (const auto* s : { &demo->v1, &demo->v2 }) {
+            body += static_cast<char>(s->size()) + le32(id.id1) + le32(id.id2) + le32(id.freedb);
+            for (size_t i = 0; i < s->size(); ++i)
+                body += std::string(1, 7) + le32((*s)[i] ^ (i == wrongTrack ? 1 : 0)) + le32(0);
+        }
+        return body;
+    }
+
+    int cli(const std::string& args)
+    {
+        const std::string outFile = dir.file("cli-output.txt");
+        const int status = testsupport::run(bin + "/vellora-cli " + args + " > " + outFile + " 2>&1");
+        output = testsupport::readText(outFile);
+        return status;
+    }
+
+    static Demo* demo;
+    ScopedTempDir dir;
+    std::string bin, flacCue, output;
+    std::atomic<size_t> wrongTrack { 99 }; // the server's thread reads it
+    std::unique_ptr<lookuptest::LoopbackServer> server;
+    std::unique_ptr<ScopedEnv> url;
+};
+
+Demo* ImageVerify::demo = nullptr;
+
+TEST_F(ImageVerify, FlacImageRipOfTheDemoDiscIsAccurate)
+{
+    const std::string log = dir.file("check.log");
+    ASSERT_EQ(0, cli("verify " + flacCue + " --log " + log)) << output;
+    const std::string n = std::to_string(demo->disc.tracks.size());
+    EXPECT_NE(std::string::npos, output.find("all " + n + " tracks accurate")) << output;
+    EXPECT_NE(std::string::npos, output.find("accurate (confidence 7 of 7), copy CRC")) << output;
+    // The rip's own log format, naming the image as the drive's disc; nothing else is written.
+    const std::string text = testsupport::readText(log);
+    EXPECT_NE(std::string::npos, text.find("Drive:          Z: " + flacCue)) << text;
+    EXPECT_NE(std::string::npos, text.find("AccurateRip   v1 ")) << text;
+    EXPECT_NE(std::string::npos, text.find("Summary: all " + n + " tracks accurate")) << text;
+    EXPECT_EQ(2, std::distance(std::filesystem::directory_iterator(dir.file("rip")), {}))
+        << "only the sheet, the FLAC and nothing more";
+
+    wrongTrack = 1;
+    EXPECT_EQ(4, cli("verify " + flacCue)) << output;
+    EXPECT_NE(std::string::npos, output.find("NOT accurate")) << output;
+}
+
+TEST_F(ImageVerify, DamagedFlacIsUnreadableNotAccurate)
+{
+    auto bytes = testsupport::readFile(dir.file("rip/demo.flac"));
+    bytes[bytes.size() / 2] ^= 0x5A;
+    testsupport::writeFile(dir.file("rip/demo.flac"), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(3, cli("verify " + flacCue)) << output;
+    EXPECT_NE(std::string::npos, output.find("unreadable")) << output;
+}
+
+TEST_F(ImageVerify, RefusalsAndTheirStatus)
+{
+    EXPECT_EQ(2, cli("verify"));
+    EXPECT_EQ(2, cli("verify " + flacCue + " --bogus"));
+    EXPECT_EQ(1, cli("verify " + dir.file("absent.cue"))) << output;
+    EXPECT_NE(std::string::npos, output.find("absent.cue")) << output;
+    EXPECT_EQ(1, cli("verify " + dir.file("rip/demo.flac"))) << output;
+    EXPECT_NE(std::string::npos, output.find(".cue or .toc expected")) << output;
+}
+
+} // namespace
