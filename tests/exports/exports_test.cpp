@@ -27,6 +27,7 @@ const Library kLibraries[] = {
             "VLRDLL_SetGlobalOption",
             "VLRDLL_GetCDROMs",
             "VLRDLL_GetTOC",
+            "VLRDLL_OpenDiscImage",
             "VLRDLL_FreeTOC",
             "VLRDLL_TOC_GetFirstTrack",
             "VLRDLL_TOC_GetLastTrack",
