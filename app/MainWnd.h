@@ -63,6 +63,7 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QMenu* SelectCDROM1 = nullptr;
     QAction* N21 = nullptr; // "Refresh CD"
+    QAction* OpenImage1 = nullptr; // "Open disc image..."
     QAction* Options2 = nullptr;
     QAction* Exit2 = nullptr;
     // Actions menu
@@ -140,6 +141,9 @@ public:
 
     // --- Drives, track list and titles (MainWnd_Disc.cpp) ---
     bool SelectDrive(char letter);
+    // Opens a .cue or .toc image as one more drive and selects it; false (after saying why) when the
+    // engine cannot read it as a disc.
+    bool OpenDiscImage(const QString& path);
     void ReadTocToList();
     // True when a command that works on ticked tracks may proceed; shows why not otherwise.
     bool CheckReady();
@@ -200,6 +204,7 @@ public Q_SLOTS:
 
     // Drives, list and ticks (MainWnd_Disc.cpp)
     void N21Click();
+    void OpenImage1Click();
     void DriveMenuClick();
     void ListView1Click();
     void ListView1DblClick();
@@ -276,6 +281,7 @@ private:
     char FindStartDrive();
     void UpdateDriveChecks();
     void DriveLost();
+    void AddDriveItem(char letter); // the drive menu's item for that letter
     // The list control shows tracks_: all rows afresh, or one row's tick, or every row's title.
     void ShowTrackRows();
     void ShowTick(int index);

@@ -7,6 +7,8 @@
 #include "TagSettings.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileDialog>
 #include <QFrame>
 #include <QMenu>
 
@@ -63,18 +65,49 @@ void TfmMainWnd::DiscFormCreate()
         vellora::ShowBox(this, kNoDrive, vellora::BoxIcon::Error);
         return;
     }
-    for (uint32_t i = 0; i < driveCount_; ++i) {
-        const QString name = QString(QLatin1Char(drives_[i])) + QLatin1Char(':');
-        QAction* item = SelectCDROM1->addAction(name);
-        item->setParent(this); // owned by the window, like the menus
-        item->setObjectName(QStringLiteral("Drive") + QLatin1Char(drives_[i]));
-        item->setStatusTip(name);
-        item->setCheckable(true);
-        connect(item, &QAction::triggered, this, &TfmMainWnd::DriveMenuClick);
-    }
+    for (uint32_t i = 0; i < driveCount_; ++i)
+        AddDriveItem(drives_[i]);
     PlayerFormCreate();
     if (const char letter = FindStartDrive())
         SelectDrive(letter);
+}
+
+void TfmMainWnd::AddDriveItem(char letter)
+{
+    const QString name = QString(QLatin1Char(letter)) + QLatin1Char(':');
+    QAction* item = SelectCDROM1->addAction(name);
+    item->setParent(this); // owned by the window, like the menus
+    item->setObjectName(QStringLiteral("Drive") + QLatin1Char(letter));
+    item->setStatusTip(name);
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, &TfmMainWnd::DriveMenuClick);
+}
+
+void TfmMainWnd::OpenImage1Click()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open disc image"),
+        PickerStartFolder(QString()), QStringLiteral("Disc images (*.cue *.toc);;All files (*)"));
+    if (!path.isEmpty())
+        OpenDiscImage(path);
+}
+
+bool TfmMainWnd::OpenDiscImage(const QString& path)
+{
+    char why[1024] = "";
+    const char letter
+        = static_cast<char>(VLRDLL_OpenDiscImage(QFile::encodeName(path).constData(), why, sizeof why));
+    if (letter == 0) {
+        vellora::ShowBox(this, QStringLiteral("Can not open the disc image: ") + QString::fromUtf8(why),
+            vellora::BoxIcon::Error);
+        return false;
+    }
+    if (!std::count(drives_, drives_ + driveCount_, letter) && driveCount_ < sizeof drives_) {
+        drives_[driveCount_++] = letter;
+        AddDriveItem(letter);
+    }
+    if (!player_) // a window that started without drives has no player yet
+        PlayerFormCreate();
+    return SelectDrive(letter);
 }
 
 void TfmMainWnd::DiscFormDestroy()

@@ -147,6 +147,7 @@ void TfmMainWnd::CreateControls()
         = PopupMenu1->addMenu(QIcon(skin(QStringLiteral("menu_cdrom"))), QStringLiteral("Select CDROM    "));
     SelectCDROM1->setObjectName(QStringLiteral("SelectCDROM1"));
     N21 = addItem(PopupMenu1, "N21", QStringLiteral("Refresh CD"));
+    OpenImage1 = addItem(PopupMenu1, "OpenImage1", QStringLiteral("Open disc image..."));
     PopupMenu1->addSeparator();
     Options2 = addItem(PopupMenu1, "Options2", QStringLiteral("Options..."), QStringLiteral("menu_options"));
     PopupMenu1->addSeparator();
@@ -321,6 +322,7 @@ void TfmMainWnd::ConnectHandlers()
     connect(Image2, &TImage::clicked, this, &TfmMainWnd::Image2Click);
 
     connect(N21, &QAction::triggered, this, &TfmMainWnd::N21Click);
+    connect(OpenImage1, &QAction::triggered, this, &TfmMainWnd::OpenImage1Click);
     connect(DiscInfo1, &QAction::triggered, this, &TfmMainWnd::DiscInfoClick);
     connect(DiscInfo2, &QAction::triggered, this, &TfmMainWnd::DiscInfoClick);
     connect(ListView1, &QTreeWidget::itemClicked, this, &TfmMainWnd::ListView1Click);
