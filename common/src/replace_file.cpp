@@ -51,8 +51,11 @@ bool replaceFileWhole(const std::filesystem::path& target, std::string_view text
         ::unlink(temp.c_str());
         return false;
     }
-    if (::rename(temp.c_str(), target.string().c_str()) != 0) {
-        error = "cannot rename to " + target.string() + ": " + std::strerror(errno);
+    // std::filesystem replaces an existing entry on every system (rename(2) here, MoveFileEx on Windows).
+    std::error_code renamed;
+    std::filesystem::rename(temp, target, renamed);
+    if (renamed) {
+        error = "cannot rename to " + target.string() + ": " + renamed.message();
         ::unlink(temp.c_str());
         return false;
     }

@@ -46,7 +46,7 @@ ConvertItemOutcome ConvertBatch::convert(size_t index)
     bool stopped = false;
     try {
         SF_INFO info {};
-        std::unique_ptr<SNDFILE, CloseSndfile> in(sf_open(item.source.c_str(), SFM_READ, &info));
+        std::unique_ptr<SNDFILE, CloseSndfile> in(sf_open(item.source.string().c_str(), SFM_READ, &info));
         if (!in)
             throw std::runtime_error(
                 item.source.string() + ": not an audio file that can be read (" + sf_strerror(nullptr) + ")");

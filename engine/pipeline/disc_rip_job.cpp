@@ -360,7 +360,7 @@ void DiscRipJob::Run::encodeTrack(size_t index)
         outcome.trackGain = lane.meter->result();
     if (request.fileComplete && !request.replayGain) {
         if (!request.fileComplete(outcome, std::nullopt, error)) {
-            ::unlink(outcome.path.c_str());
+            ::unlink(outcome.path.string().c_str());
             std::unique_lock lock(mutex);
             outcome.error = error;
             outcome.status = TrackStatus::Failed;
@@ -467,7 +467,7 @@ DiscRipResult DiscRipJob::run()
                     && (!request_.replayGainTags
                         || addGainTags(t, result.albumGain, request_.tagOptions, error))))
                 continue;
-            ::unlink(t.path.c_str());
+            ::unlink(t.path.string().c_str());
             t.status = TrackStatus::Failed;
             t.error = error;
             if (result.status != RunStatus::Failed)

@@ -96,7 +96,7 @@ void TrackFile::discard()
     fd_ = -1;
     buffer_.clear();
     if (!path_.empty())
-        ::unlink(path_.c_str());
+        ::unlink(path_.string().c_str());
 }
 
 void TrackFile::fail(const char* what, int error) const

@@ -68,7 +68,7 @@ int32_t runVerified(VlrVerifiedRip* rip, std::function<bool(const vlr::RipProgre
         if (fileDone)
             request.rip.fileComplete
                 = [=](const vlr::TrackOutcome& t, const std::optional<vlr::Loudness>&, std::string& error) {
-                      if (fileDone(context, t.track, t.path.c_str()))
+                      if (fileDone(context, t.track, t.path.string().c_str()))
                           return true;
                       error = "refused by the caller";
                       return false;
