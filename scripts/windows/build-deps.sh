@@ -112,7 +112,9 @@ build() { # name
       # The repacked tarball lacks win32/, whose resource script the Windows build compiles: a bare version
       # block does.
       mkdir -p "$dir/win32" && printf '1 VERSIONINFO\nFILEVERSION 1,2,13,0\nBEGIN\nEND\n' >"$dir/win32/zlib1.rc"
-      cmake_dep "$dir" ;;
+      cmake_dep "$dir"
+      # Autotools builds look for -lz.
+      cp -f "$prefix/lib/libzlib.dll.a" "$prefix/lib/libz.dll.a" ;;
     libdeflate) (cd "$dir" && make -j"$jobs" CC=$triplet-gcc-posix AR=$triplet-ar PREFIX="$prefix" install) \
       >>"$buildlog" 2>&1 ;;
     lame)
@@ -124,7 +126,7 @@ build() { # name
     libcdio) configure_dep "$dir" --disable-cxx --disable-joliet --disable-cddb --disable-example-progs \
       --disable-cpp-progs --without-cd-drive --without-cd-info --without-cdda-player --without-cd-read \
       --without-iso-info --without-iso-read --disable-vcd-info ;;
-    curl) configure_dep "$dir" --with-schannel --without-ssl --disable-manual --disable-ftp --disable-file \
+    curl) configure_dep "$dir" --with-schannel --disable-manual --disable-ftp --disable-file \
       --disable-ldap --disable-ldaps --disable-rtsp --disable-dict --disable-telnet --disable-tftp \
       --disable-pop3 --disable-imap --disable-smb --disable-smtp --disable-gopher --disable-mqtt \
       --without-libpsl --without-brotli --without-zstd --without-libidn2 --without-nghttp2 --with-zlib="$prefix" ;;
