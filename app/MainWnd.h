@@ -58,6 +58,7 @@ public:
     QToolButton* ToolButtonHelp = nullptr;
     QLabel* StatusLabel = nullptr;
     QLabel* AlbumLabel = nullptr; // "Artist - Album" of the disc when known
+    QLabel* PlayTimeLabel = nullptr; // "1:23 / 3:45" of the track playing or paused; empty otherwise
 
     // File menu
     QMenu* PopupMenu1 = nullptr;
@@ -178,6 +179,9 @@ public:
     void ImagePosTrackerMouseDown(QMouseEvent* event);
     void ImagePosTrackerMouseMove(QMouseEvent* event);
     void ImagePosTrackerMouseUp(QMouseEvent* event);
+    // A press on the position bar's groove takes the knob there and holds it, as a press on the knob would.
+    void PositionGrooveMouseDown(QMouseEvent* event);
+    void PositionGrooveMouseUp(QMouseEvent* event);
     void ImageVolTrackerMouseDown(QMouseEvent* event);
     void ImageVolTrackerMouseMove(QMouseEvent* event);
     void ImageVolTrackerMouseUp(QMouseEvent* event);
@@ -291,6 +295,10 @@ private:
 
     // Player (MainWnd_Player.cpp).
     void PlayCurrentTrack();
+    // Nothing plays from a position any more (stopped, another disc): the knob back to the bar's start and
+    // no time shown.
+    void ResetPosition();
+    void ShowPlayTime();
 
     const vellora::EngineEntry& engine_;
 

@@ -162,6 +162,7 @@ bool TfmMainWnd::SelectDrive(char letter)
         player_->Open(letter, 0, OnPlayerPosition);
         CurrentTrack = 0;
         CurrentPosition = 0;
+        ResetPosition();
     }
     return true;
 }

@@ -128,6 +128,17 @@ void TfmMainWnd::CreateControls()
     StatusLabel->setFont(statusFont);
     StatusLabel->setStyleSheet(QStringLiteral("color: #3E4857; background: transparent;"));
 
+    // Elapsed and total time of the track, at the right of the status strip, clear of the version text.
+    PlayTimeLabel = new QLabel(this);
+    PlayTimeLabel->setObjectName(QStringLiteral("PlayTimeLabel"));
+    PlayTimeLabel->setTextFormat(Qt::PlainText);
+    PlayTimeLabel->setGeometry(380, 361, 110, 13);
+    PlayTimeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PlayTimeLabel->setFont(statusFont);
+    PlayTimeLabel->setStyleSheet(QStringLiteral("color: #3E4857; background: transparent;"));
+    // Only shows: the strip under it still answers as the background (dragging, welcome text).
+    PlayTimeLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+
     // Album and artist of the disc, beside the toolbar; outside text, so plain text only.
     AlbumLabel = new QLabel(this);
     AlbumLabel->setObjectName(QStringLiteral("AlbumLabel"));

@@ -1,4 +1,5 @@
-// The position and volume knobs: the mouse is held on a knob and dragged along its bar.
+// The position and volume knobs: the mouse is held on a knob and dragged along its bar. A press on the
+// position bar's groove also takes hold of the knob, there: the knob itself is small to hit.
 #include "Image.h"
 #include "MainWnd.h"
 
@@ -58,6 +59,10 @@ void TfmMainWnd::InstallKnobHandlers()
 {
     ImagePosTracker->installEventFilter(new KnobMouse(this, &TfmMainWnd::ImagePosTrackerMouseDown,
         &TfmMainWnd::ImagePosTrackerMouseMove, &TfmMainWnd::ImagePosTrackerMouseUp));
+    // The bar is a child of the panel and takes its own presses: both lead to the knob.
+    for (QWidget* groove : { static_cast<QWidget*>(PanelPosition), static_cast<QWidget*>(ImagePosition) })
+        groove->installEventFilter(new KnobMouse(this, &TfmMainWnd::PositionGrooveMouseDown,
+            &TfmMainWnd::ImagePosTrackerMouseMove, &TfmMainWnd::PositionGrooveMouseUp));
     ImageVolTracker->installEventFilter(new KnobMouse(this, &TfmMainWnd::ImageVolTrackerMouseDown,
         &TfmMainWnd::ImageVolTrackerMouseMove, &TfmMainWnd::ImageVolTrackerMouseUp));
 }
@@ -72,7 +77,8 @@ void TfmMainWnd::ImagePosTrackerMouseMove(QMouseEvent* event)
 {
     if (!draggingPosition_)
         return;
-    const QPoint onScreen = ImagePosTracker->mapToGlobal(event->position().toPoint());
+    // The event may come from the knob or from the groove: its screen point serves both.
+    const QPoint onScreen = event->globalPosition().toPoint();
     const int x = PanelPosition->mapFromGlobal(onScreen).x();
     const int left = ImagePosition->x();
     ImagePosTracker->move(std::clamp(x, left, left + ImagePosition->width()), ImagePosTracker->y());
@@ -90,8 +96,24 @@ void TfmMainWnd::ImagePosTrackerMouseUp(QMouseEvent*)
         // A seek, not a change of track: a report of the track's end that it causes must still count.
         if (player_)
             player_->SetPosition(position);
+        ShowPlayTime();
     }
     draggingPosition_ = false;
+}
+
+void TfmMainWnd::PositionGrooveMouseDown(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    draggingPosition_ = true;
+    ImagePosTrackerMouseMove(event);
+}
+
+void TfmMainWnd::PositionGrooveMouseUp(QMouseEvent* event)
+{
+    // Only the release of the press that took hold seeks; other buttons leave the knob alone.
+    if (draggingPosition_ && event->button() == Qt::LeftButton)
+        ImagePosTrackerMouseUp(event);
 }
 
 void TfmMainWnd::ImageVolTrackerMouseDown(QMouseEvent*)

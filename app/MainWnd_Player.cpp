@@ -6,8 +6,11 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QLabel>
 #include <QMetaObject>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 std::atomic<uint32_t> CurrentTrack { 0 };
 std::atomic<uint32_t> CurrentPosition { 0 };
@@ -78,6 +81,7 @@ void TfmMainWnd::PlayerPositionArrived(uint32_t position, uint32_t generation)
             ImagePosTracker->move(static_cast<int>(left), ImagePosTracker->y());
             PanelPosition->update();
         }
+        ShowPlayTime();
         return;
     }
     CurrentTrack = CurrentTrack + 1;
@@ -87,6 +91,14 @@ void TfmMainWnd::PlayerPositionArrived(uint32_t position, uint32_t generation)
 }
 
 namespace {
+
+// Sectors as minutes and seconds, "m:ss" (75 sectors a second).
+QString PlayTime(int64_t sectors)
+{
+    const int64_t seconds = sectors / 75;
+    return QString::asprintf(
+        "%lld:%02lld", static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
+}
 
 QTreeWidgetItem* HighlightedRow(const QTreeWidget* list)
 {
@@ -152,6 +164,7 @@ void TfmMainWnd::Play2Click()
 void TfmMainWnd::Stop2Click()
 {
     CurrentPosition = 0;
+    ResetPosition();
     Play2->setText(QStringLiteral("Play"));
     IB_Play->show();
     IB_Pause->hide();
@@ -288,4 +301,25 @@ void TfmMainWnd::IB_ForwardClick()
 void TfmMainWnd::IB_BackClick()
 {
     Back2Click();
+}
+
+void TfmMainWnd::ResetPosition()
+{
+    ImagePosTracker->move(ImagePosition->x(), ImagePosTracker->y());
+    PanelPosition->update();
+    PlayTimeLabel->clear();
+}
+
+void TfmMainWnd::ShowPlayTime()
+{
+    const int64_t length = tracks_.length(CurrentTrack);
+    if (CurrentTrack == 0 || length <= 0) {
+        PlayTimeLabel->clear();
+        return;
+    }
+    // Forward may step past the end before the player reports it.
+    const int64_t position = std::min<int64_t>(CurrentPosition, length);
+    const QString text = PlayTime(position) + QStringLiteral(" / ") + PlayTime(length);
+    if (PlayTimeLabel->text() != text)
+        PlayTimeLabel->setText(text);
 }

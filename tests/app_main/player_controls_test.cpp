@@ -7,7 +7,9 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 namespace maintest {
@@ -47,13 +49,15 @@ struct Player : MainWindowTest {
         for (int i = 0; i < static_cast<int>(ticks.size()); ++i)
             w->SetImageIndex(w->ListView1->topLevelItem(i), ticks[i] - '0');
     }
-    // A mouse event on a knob, at a point of the knob's own.
-    static void mouse(QWidget* knob, QEvent::Type type, QPoint at)
+    // A mouse event on a knob (or the groove), at a point of the widget's own.
+    static void mouse(QWidget* knob, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton)
     {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, at, knob->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+        QMouseEvent event(type, at, knob->mapToGlobal(at), button, held, Qt::NoModifier);
         QApplication::sendEvent(knob, &event);
     }
+    bool knobAtStart() const { return w->ImagePosTracker->x() == w->ImagePosition->x(); }
+    std::string playTime() const { return w->PlayTimeLabel->text().toStdString(); }
 };
 
 TEST_F(Player, PlayPauseResumeAndStop)
@@ -72,6 +76,11 @@ TEST_F(Player, PlayPauseResumeAndStop)
     // The reports move the knob along the bar (the read-ahead puts it a little way in at once).
     ASSERT_TRUE(waitFor([&] { return w->ImagePosTracker->x() > w->ImagePosition->x(); }));
     ASSERT_GT(CurrentPosition, 0u);
+    // Elapsed and total time of the 20-second track.
+    ASSERT_TRUE(waitFor([&] { return !playTime().empty(); }));
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^0:0[0-9] / 0:20$")).match(w->PlayTimeLabel->text()).hasMatch())
+        << playTime();
 
     Q_EMIT w->IB_Pause->clicked();
     EXPECT_TRUE(stoppedLook());
@@ -91,6 +100,8 @@ TEST_F(Player, PlayPauseResumeAndStop)
     EXPECT_EQ(CurrentPosition, 0u);
     EXPECT_EQ(CurrentTrack, 1u) << "Stop keeps the track";
     EXPECT_FALSE(waitFor([&] { return CurrentPosition != 0u; }, 300)) << "a report counted after the stop";
+    EXPECT_TRUE(knobAtStart()) << "the knob shows where the next Play starts";
+    EXPECT_EQ(playTime(), "");
 
     // Repeat: the buttons and the menu item flip it alike.
     Q_EMIT w->IB_Repeat1->clicked();
@@ -231,6 +242,56 @@ TEST_F(Player, RemovingTheDiscStopsPlayback)
     ASSERT_TRUE(waitFor([&] { return w->CurrentDrive() == 0; }));
     EXPECT_TRUE(stoppedLook());
     EXPECT_FALSE(waitFor([&] { return CurrentPosition != 0u; }, 300)) << "a report counted after the removal";
+    EXPECT_TRUE(knobAtStart());
+    EXPECT_EQ(playTime(), "");
+
+    // A disc comes in while the knob stands mid-bar (placed by hand): it starts at the beginning again.
+    mouse(w->ImagePosition, QEvent::MouseButtonPress, QPoint(100, 2));
+    mouse(w->ImagePosition, QEvent::MouseButtonRelease, QPoint(100, 2));
+    ASSERT_FALSE(knobAtStart());
+    writeDisc("d", audioTracks({ kLong }));
+    postNotice(media::MediaEvent::Arrived, 'D');
+    ASSERT_TRUE(waitFor([&] { return w->CurrentDrive() == 'D'; }));
+    EXPECT_TRUE(knobAtStart());
+    EXPECT_EQ(CurrentPosition, 0u);
+}
+
+TEST_F(Player, APressOnTheGrooveTakesTheKnobThereAndSeeks)
+{
+    open({ kLong, kLong });
+    const int left = w->ImagePosition->x();
+    const int width = w->ImagePosition->width();
+    // Stopped: the knob goes where the groove was pressed, and the next Play starts from there.
+    mouse(w->ImagePosition, QEvent::MouseButtonPress, QPoint(width / 2, 2));
+    EXPECT_TRUE(w->DraggingPosition());
+    EXPECT_EQ(w->ImagePosTracker->x(), left + width / 2);
+    mouse(w->ImagePosition, QEvent::MouseButtonRelease, QPoint(width / 2, 2));
+    EXPECT_FALSE(w->DraggingPosition());
+    EXPECT_EQ(CurrentPosition, 0u) << "no track chosen yet: nothing to seek in";
+
+    w->Play2->trigger();
+    ASSERT_TRUE(waitFor([&] { return CurrentPosition > 0; }));
+    // Playing: a press on the panel beside the bar counts too, held and dragged like the knob.
+    const int x = width * 3 / 4;
+    QWidget* panel = w->PanelPosition;
+    mouse(panel, QEvent::MouseButtonPress, QPoint(left + width / 4, 11));
+    mouse(panel, QEvent::MouseMove, QPoint(left + x, 11));
+    EXPECT_EQ(w->ImagePosTracker->x(), left + x);
+    mouse(panel, QEvent::MouseButtonRelease, QPoint(left + x, 11));
+    const uint32_t target = static_cast<uint32_t>(x * int64_t { kLong } / width);
+    EXPECT_EQ(CurrentPosition, target);
+    EXPECT_EQ(playTime(), "0:14 / 0:20"); // 1123 of 1500 sectors
+    ASSERT_TRUE(waitFor([&] { return CurrentPosition > target; }));
+    EXPECT_EQ(CurrentTrack, 1u);
+
+    // Other buttons leave the knob and the position alone.
+    const int knob = w->ImagePosTracker->x();
+    mouse(panel, QEvent::MouseButtonPress, QPoint(left + 10, 11), Qt::RightButton);
+    mouse(panel, QEvent::MouseButtonRelease, QPoint(left + 10, 11), Qt::RightButton);
+    EXPECT_FALSE(w->DraggingPosition());
+    EXPECT_GE(w->ImagePosTracker->x(), knob);
+    EXPECT_GT(CurrentPosition, target);
+    w->Stop2->trigger();
 }
 
 TEST_F(Player, DiscArrivingInAnotherDriveWhilePlayingIsTakenOverByThePlayer)
