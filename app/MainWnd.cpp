@@ -98,7 +98,12 @@ void TfmMainWnd::FormDestroy()
 
 void TfmMainWnd::BuildWindowRegion()
 {
-    const QImage picture = Image1->pixmap().toImage();
+    QImage picture = Image1->pixmap().toImage();
+    // The outline is cut in the window's own pixels: the picture for dense screens, painted at twice the
+    // size, gives the same outline scaled (its corners are whole blocks of pixels).
+    if (picture.devicePixelRatio() != 1.0)
+        picture = picture.scaled(
+            picture.deviceIndependentSize().toSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     outline_ = vellora::OutlineRegion(vellora::OutlineVertices(picture), picture.size());
     setFixedSize(picture.size());
     setMask(outline_);

@@ -4,6 +4,7 @@
 #include "ImageButton.h"
 #include "MainWnd.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFrame>
@@ -18,6 +19,14 @@ namespace {
 
 QPixmap skin(const QString& name)
 {
+    // Screens of twice the density (or more) take the picture painted at twice the size.
+    if (qApp->devicePixelRatio() > 1.0) {
+        QPixmap sharp(QStringLiteral(":/skin/") + name + QStringLiteral("@2x.png"));
+        if (!sharp.isNull()) {
+            sharp.setDevicePixelRatio(2.0);
+            return sharp;
+        }
+    }
     return QPixmap(QStringLiteral(":/skin/") + name + QStringLiteral(".png"));
 }
 

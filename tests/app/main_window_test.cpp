@@ -98,6 +98,22 @@ TEST_F(Shell, FramelessWindowTakesThePicturesSizeAndOutline)
     EXPECT_EQ(fmMainWnd, w);
 }
 
+// Also run with QT_SCALE_FACTOR=2 (test_app_scale2): there every picture is the one painted at twice the
+// size, shown at the form's size, and the outline and places above stay in the form's units.
+TEST_F(Shell, PicturesFollowTheScreensDensity)
+{
+    const qreal ratio = qApp->devicePixelRatio() > 1.0 ? 2.0 : 1.0;
+    const QList<TImage*> pictures = w->findChildren<TImage*>();
+    ASSERT_GE(pictures.size(), 20); // the background, the buttons, bars and knobs
+    for (const TImage* picture : pictures) {
+        SCOPED_TRACE(picture->objectName().toStdString());
+        const QPixmap shown = picture->pixmap();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.devicePixelRatio(), ratio);
+        EXPECT_EQ(shown.size(), picture->size() * ratio);
+    }
+}
+
 TEST_F(Shell, ControlsSitInTheirPlaces)
 {
     struct Place {

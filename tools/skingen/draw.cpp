@@ -8,11 +8,34 @@
 
 namespace skin {
 
+namespace {
+int g_scale = 1;
+} // namespace
+
+void setScale(int scale)
+{
+    g_scale = scale;
+}
+
+int scale()
+{
+    return g_scale;
+}
+
 QImage blank(int width, int height, const QColor& fill)
 {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    // Painters on the picture work in its logical pixels; the picture holds scale x scale of its own.
+    QImage image(width * g_scale, height * g_scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(g_scale);
     image.fill(fill);
     return image;
+}
+
+void setLogicalPixel(QImage& image, int x, int y, QRgb colour)
+{
+    for (int dy = 0; dy < g_scale; ++dy)
+        for (int dx = 0; dx < g_scale; ++dx)
+            image.setPixel(x * g_scale + dx, y * g_scale + dy, colour);
 }
 
 void smooth(QPainter& p)

@@ -17,8 +17,14 @@ namespace skin {
 
 using Pictures = std::vector<std::pair<QString, QImage>>;
 
-// A transparent (or filled) picture of the given size.
+// The pictures are painted once at scale 1 and once at scale 2 (for screens of twice the density).
+void setScale(int scale);
+int scale();
+
+// A transparent (or filled) picture of the given logical size, scale times as many pixels each way.
 QImage blank(int width, int height, const QColor& fill = Qt::transparent);
+// Sets one logical pixel (a square of scale x scale pixels).
+void setLogicalPixel(QImage& image, int x, int y, QRgb colour);
 
 // A painter with anti-aliasing on.
 void smooth(QPainter& p);

@@ -31,19 +31,27 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vellora-skingen: cannot create %s\n", argv[1]);
         return 1;
     }
-    skin::Pictures pictures;
-    skin::paintWindowPictures(pictures);
-    skin::paintButtonPictures(pictures);
-    skin::paintSmallPictures(pictures);
+    // Each picture at scale 1 (name.png) and at scale 2 (name@2x.png, which the program takes on screens
+    // of twice the density).
+    std::size_t written = 0;
     int failures = 0;
-    for (const auto& [name, image] : pictures) {
-        const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-        if (!image.save(path, "PNG")) {
-            std::fprintf(stderr, "vellora-skingen: cannot write %s\n", qPrintable(path));
-            ++failures;
+    for (const int scale : { 1, 2 }) {
+        skin::setScale(scale);
+        skin::Pictures pictures;
+        skin::paintWindowPictures(pictures);
+        skin::paintButtonPictures(pictures);
+        skin::paintSmallPictures(pictures);
+        const QString suffix = scale == 1 ? QStringLiteral(".png") : QStringLiteral("@2x.png");
+        for (const auto& [name, image] : pictures) {
+            const QString path = QDir(folder).filePath(name + suffix);
+            if (!image.save(path, "PNG")) {
+                std::fprintf(stderr, "vellora-skingen: cannot write %s\n", qPrintable(path));
+                ++failures;
+            } else {
+                ++written;
+            }
         }
     }
-    std::printf(
-        "%zu pictures written to %s\n", pictures.size() - static_cast<std::size_t>(failures), argv[1]);
+    std::printf("%zu pictures written to %s\n", written, argv[1]);
     return failures == 0 ? 0 : 1;
 }

@@ -108,14 +108,14 @@ void paintOutline(QImage& image)
     for (int y = 0; y < 6; ++y) {
         const int left = kCornerColumns[y];
         for (int x = 0; x < left; ++x) {
-            image.setPixel(x, y, kKey.rgb());
-            image.setPixel(kWidth - 1 - x, y, kKey.rgb());
+            setLogicalPixel(image, x, y, kKey.rgb());
+            setLogicalPixel(image, kWidth - 1 - x, y, kKey.rgb());
         }
         // The edge of the curve: from the row's first opaque pixel to under the row above's first one.
         const int runEnd = y == 0 ? left : std::max(left, kCornerColumns[y - 1] - 1);
         for (int x = left; x <= runEnd; ++x) {
-            image.setPixel(x, y, edge);
-            image.setPixel(kWidth - 1 - x, y, edge);
+            setLogicalPixel(image, x, y, edge);
+            setLogicalPixel(image, kWidth - 1 - x, y, edge);
         }
     }
 }
