@@ -17,7 +17,7 @@ packages=(
   libudev-dev
   libtag1-dev
   qt6-base-dev qt6-base-dev-tools
-  xvfb xauth x11-utils imagemagick openbox xdotool
+  xvfb xauth x11-utils imagemagick openbox xdotool python3
   hyperfine
   libflac-dev flac libebur128-dev loudgain
   desktop-file-utils appstream man-db groff-base bash-completion dpkg-dev file librsvg2-bin

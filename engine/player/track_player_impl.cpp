@@ -3,7 +3,6 @@
 #include "disc/toc_reader.h"
 
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -24,9 +23,12 @@ TrackPlayerImpl::~TrackPlayerImpl()
     if (playing)
         Stop();
     // Also waits for a thread that has not reached its loop yet and for an end-of-track report
-    // still running on a thread that has left it.
-    while (streaming || threads > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // still running on a thread that has left it. Woken by the thread's last step, not by a timer, so
+    // closing the program does not sit out a polling period.
+    {
+        std::unique_lock lock(exitMutex);
+        threadsLeft.wait(lock, [&] { return threads == 0; });
+    }
     audioOut.reset();
     std::lock_guard lock(sourceMutex);
     drive.reset();
@@ -89,7 +91,7 @@ int32_t TrackPlayerImpl::Play()
         std::thread([this] { StreamTrack(); }).detach();
     } catch (const std::system_error&) {
         streaming = 0;
-        --threads;
+        ThreadLeft();
         return 0;
     }
     return 1;
@@ -168,7 +170,14 @@ void TrackPlayerImpl::StreamTrack()
         audioOut->Write(sector.data(), static_cast<int>(sector.size()));
     }
     // The last touch of the player: destruction may free it right after.
+    ThreadLeft();
+}
+
+void TrackPlayerImpl::ThreadLeft()
+{
+    std::lock_guard lock(exitMutex);
     --threads;
+    threadsLeft.notify_all();
 }
 
 TrackPlayer* createTrackPlayer()

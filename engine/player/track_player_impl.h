@@ -9,6 +9,7 @@
 #include "vlr_dll.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -37,6 +38,8 @@ public:
 
 private:
     void StreamTrack();
+    // Counts a streaming thread out and wakes a destruction waiting for it.
+    void ThreadLeft();
 
     std::unique_ptr<AudioOut> audioOut;
     std::atomic<PositionCallback> positionCallback { nullptr };
@@ -55,6 +58,8 @@ private:
     bool closing = false; // guarded by threadMutex; Play starts nothing once destruction began
     // Threads started and not yet returned, end-of-track reports included.
     std::atomic<int> threads { 0 };
+    std::mutex exitMutex; // with threadsLeft: destruction waits for threads to reach 0
+    std::condition_variable threadsLeft;
 };
 
 // The player the export hands out, or null when it could not be made.

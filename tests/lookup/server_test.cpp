@@ -177,19 +177,30 @@ TEST(Cddbp, RefusedGreetingsAndDeadServers)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
-TEST(Cddbp, StoppingTheLibraryCutsAnExchangeShort)
+TEST(Lookups, StoppingTheLibraryCutsAnExchangeShort)
 {
-    LoopbackServer silent([](lookuptest::Connection& c) { c.waitForClose(); });
-    std::thread stopper([&] {
-        while (silent.connections() == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        stopLibrary(std::chrono::milliseconds(100));
-    });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(lookupOverCddbp("127.0.0.1", silent.port(), kHello, threeTracks())); // 10 s deadline
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    stopper.join();
-    startLibrary();
+    using Lookup = std::optional<FoundEntry> (*)(
+        const std::string&, int, const Hello&, const DiscIdentity&, const NetLimits&);
+    // The HTTP fetch waits inside the HTTP library, which asks about a stop only now and then.
+    const std::pair<const char*, Lookup> protocols[]
+        = { { "cddbp", &lookupOverCddbp }, { "http", &lookupOverHttp } };
+    for (const auto& [name, lookup] : protocols) {
+        SCOPED_TRACE(name);
+        LoopbackServer silent([](lookuptest::Connection& c) { c.waitForClose(); });
+        bool quiet = false;
+        std::thread stopper([&] {
+            while (silent.connections() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            quiet = stopLibrary(std::chrono::seconds(5));
+        });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(
+            lookup("127.0.0.1", silent.port(), kHello, threeTracks(), NetLimits {})); // 10 s deadline
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        stopper.join();
+        EXPECT_TRUE(quiet) << "the stop found the exchange ended";
+        startLibrary();
+    }
 }
 
 TEST(CddbHttp, QueryAndReadAsCgiRequests)

@@ -43,6 +43,48 @@ struct EasyCleanup {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
 
+// Runs one transfer on a multi handle whose waits also watch the library's stop signal: a stop ends
+// the transfer at once, where the progress callback alone is asked only about once a second.
+CURLcode performStoppable(CURL* c)
+{
+    CURLM* multi = curl_multi_init();
+    if (!multi)
+        return curl_easy_perform(c);
+    curl_multi_add_handle(multi, c);
+    CURLcode result = CURLE_OK;
+    bool done = false;
+    while (!done) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == c) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        if (stopRequested()) {
+            result = CURLE_ABORTED_BY_CALLBACK; // as the progress callback reports a stop
+            break;
+        }
+        curl_waitfd stop { stopSignal(), CURL_WAIT_POLLIN, 0 };
+        const unsigned extra = stop.fd >= 0 ? 1u : 0u;
+        // Without a stop signal the progress callback and this bound see the stop.
+        if (curl_multi_poll(multi, extra ? &stop : nullptr, extra, 1000, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi, c);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
 } // namespace
 
 bool isHostText(const std::string& host)
@@ -92,7 +134,7 @@ HttpResult httpGet(const std::string& url, size_t maxBytes, const NetLimits& lim
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = performStoppable(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
     result.cut = transfer.cut;
     if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && transfer.cut)) {

@@ -9,6 +9,10 @@ namespace quenby {
 
 // Set while the library is stopped (or stopping); network loops poll it to give up early.
 const std::atomic<bool>& stopRequested();
+// A descriptor that turns readable when the stop comes (and stays so until the next start): network
+// waits poll it beside their socket, so a stop ends them at once. -1 where there is none; those waits
+// then poll stopRequested() in short slices.
+int stopSignal();
 
 void startLibrary();
 // Returns true when no call was left in flight within the bound.

@@ -16,7 +16,7 @@ namespace quenby {
 
 namespace {
 
-// Waits come in slices so that a stop request is seen soon.
+// Without a stop signal, waits come in slices so that a stop request is seen soon.
 constexpr auto kSlice = std::chrono::milliseconds(50);
 
 struct AddrInfoFree {
@@ -37,13 +37,15 @@ bool waitFor(int fd, short events, LineConnection::Clock::time_point deadline, s
             return false;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-        pollfd p { fd, events, 0 };
-        const int n = ::poll(&p, 1, static_cast<int>(std::min(left, kSlice).count()) + 1);
+        const int stop = stopSignal();
+        pollfd p[2] = { { fd, events, 0 }, { stop, POLLIN, 0 } };
+        const auto slice = stop >= 0 ? left : std::min(left, kSlice);
+        const int n = ::poll(p, stop >= 0 ? 2 : 1, static_cast<int>(slice.count()) + 1);
         if (n < 0 && errno != EINTR) {
             error = std::strerror(errno);
             return false;
         }
-        if (n > 0)
+        if (n > 0 && p[0].revents != 0)
             return true;
     }
 }
