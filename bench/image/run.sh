@@ -22,7 +22,8 @@ trap 'rm -rf "$work"' EXIT
 "$bin/vellora-discgen" --demo "$work/demo" >/dev/null
 sectors=315000 # 70 minutes at 75 sectors a second
 mkdir -p "$work/img" "$work/out" "$work/rip"
-for ((i = 0; i < 40; ++i)); do cat "$work/demo/vellora-demo.bin"; done | head -c $((sectors * 2352)) >"$work/img/raw"
+for ((i = 0; i < 40; ++i)); do cat "$work/demo/vellora-demo.bin"; done >"$work/img/raw"
+truncate -s $((sectors * 2352)) "$work/img/raw"
 flac -s -5 --force-raw-format --endian=little --sign=signed --channels=2 --bps=16 --sample-rate=44100 \
   -o "$work/img/bench.flac" "$work/img/raw"
 rm "$work/img/raw"
