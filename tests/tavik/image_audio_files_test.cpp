@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(All, AudioFileLayouts,
         Layout { "toc_wave_per_track", Container::Wave, true, false, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AudioFiles, CueFileTypeFlacAndWaveBothReadAFlacFile)
+// The FLAC keyword reads it as WAVE does, and a tag some taggers put in front changes nothing.
+TEST(AudioFiles, FlacKeywordAndAnId3TagInFront)
 {
     ScopedTempDir dir;
     discgen::Options o;
@@ -70,6 +71,15 @@ TEST(AudioFiles, CueFileTypeFlacAndWaveBothReadAFlacFile)
     writeFile(image.cue, "FILE \"disc.flac\" FLAC\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
     auto source = imagetest::open(image.cue);
     ASSERT_TRUE(source);
+    EXPECT_EQ(-1, imagetest::firstMismatch(*source, image));
+
+    const auto flac = testsupport::readFile(image.bins[0]);
+    writeFile(image.bins[0],
+        std::string("ID3\x03\0\0\0\0\0\x14", 10) + std::string(20, '\0')
+            + std::string(flac.begin(), flac.end()));
+    source = imagetest::open(image.cue);
+    ASSERT_TRUE(source);
+    EXPECT_TRUE(source->decodedAudio());
     EXPECT_EQ(-1, imagetest::firstMismatch(*source, image));
 }
 

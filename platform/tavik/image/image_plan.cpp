@@ -22,19 +22,31 @@ std::string resolve(const std::string& folder, const std::string& name)
     return p.lexically_normal().string();
 }
 
+// Reads size bytes at offset; false when the file has fewer.
+bool readAt(int fd, uint64_t offset, uint8_t* out, size_t size)
+{
+    if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0)
+        return false;
+    return ::read(fd, out, size) == static_cast<ssize_t>(size);
+}
+
 // A FLAC stream opens with "fLaC", possibly after an ID3v2 tag that some taggers put in front.
+// Leaves the file at its start, where the decoders expect it.
 bool isFlac(int fd)
 {
     uint8_t head[10] = {};
-    if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head))
-        return false;
-    uint64_t at = 0;
-    if (std::memcmp(head, "ID3", 3) == 0)
-        at = 10
-            + (uint64_t { head[6] & 0x7Fu } << 21 | uint64_t { head[7] & 0x7Fu } << 14
-                | uint64_t { head[8] & 0x7Fu } << 7 | (head[9] & 0x7Fu));
     uint8_t magic[4] = {};
-    return ::pread(fd, magic, 4, static_cast<off_t>(at)) == 4 && std::memcmp(magic, "fLaC", 4) == 0;
+    bool flac = false;
+    if (readAt(fd, 0, head, sizeof head)) {
+        uint64_t at = 0;
+        if (std::memcmp(head, "ID3", 3) == 0)
+            at = 10
+                + (uint64_t { head[6] & 0x7Fu } << 21 | uint64_t { head[7] & 0x7Fu } << 14
+                    | uint64_t { head[8] & 0x7Fu } << 7 | (head[9] & 0x7Fu));
+        flac = readAt(fd, at, magic, sizeof magic) && std::memcmp(magic, "fLaC", 4) == 0;
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    return flac;
 }
 
 } // namespace
