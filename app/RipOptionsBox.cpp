@@ -25,7 +25,7 @@ TRipOptionsBox::TRipOptionsBox(QWidget* dialog, const QRect& geometry)
 {
     GroupBoxRip = vellora::MakeGroupBox(dialog, "GroupBoxRip", QStringLiteral("Ripping"), geometry);
     QGroupBox* const box = GroupBoxRip;
-    const int edit = 92;
+    const int edit = 84;
     const int editWidth = geometry.width() - edit - 10;
 
     vellora::MakeLabel(box, "LabelFormat", QStringLiteral("Format"), QPoint(10, 24));
@@ -49,7 +49,7 @@ TRipOptionsBox::TRipOptionsBox(QWidget* dialog, const QRect& geometry)
     ComboReadMode = makeCombo(box, "ComboReadMode", QRect(edit, 104, editWidth, 21));
     ComboReadMode->addItem(QStringLiteral("Burst (read once)"), VLR_READ_BURST);
     ComboReadMode->addItem(QStringLiteral("Secure (read twice)"), VLR_READ_SECURE);
-    ComboReadMode->addItem(QStringLiteral("Verify (check, re-read)"), VLR_READ_VERIFY);
+    ComboReadMode->addItem(QStringLiteral("Verify (AccurateRip)"), VLR_READ_VERIFY);
     ComboReadMode->setToolTip(QStringLiteral("Verify reads once, checks each track against the AccurateRip "
                                              "database and reads the doubtful ones again securely."));
 
@@ -64,8 +64,8 @@ TRipOptionsBox::TRipOptionsBox(QWidget* dialog, const QRect& geometry)
 
     CheckId3v1 = vellora::MakeFlatCheckBox(
         box, "CheckId3v1", QStringLiteral("ID3v1 tag as well (MP3)"), QPoint(10, 162), false);
-    CheckHiddenTrack = vellora::MakeFlatCheckBox(box, "CheckHiddenTrack",
-        QStringLiteral("Rip hidden audio before track 1 as track 0"), QPoint(10, 186), false);
+    CheckHiddenTrack = vellora::MakeFlatCheckBox(
+        box, "CheckHiddenTrack", QStringLiteral("Rip hidden audio as track 0"), QPoint(10, 186), false);
     CheckHiddenTrack->setToolTip(
         QStringLiteral("Some discs hide audio before the first track, reached only by "
                        "rewinding track 1. It becomes a file of its own, numbered 00."));
@@ -92,7 +92,7 @@ void TRipOptionsBox::ShowQuality()
     shownFormat_ = static_cast<RipFormat>(ComboFormat->currentData().toInt());
     switch (shownFormat_) {
     case RipFormat::Mp3Cbr:
-        ComboQuality->addItem(QStringLiteral("The bit rate on the left"), 0);
+        ComboQuality->addItem(QStringLiteral("Set by the slider"), 0);
         ComboQuality->setEnabled(false);
         return;
     case RipFormat::Mp3Vbr:

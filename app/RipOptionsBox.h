@@ -16,7 +16,7 @@ class QWidget;
 // The controls belong to the dialog (Qt parents); this holds them and moves values in and out.
 class TRipOptionsBox {
 public:
-    static constexpr int kWidth = 250;
+    static constexpr int kWidth = 290;
 
     TRipOptionsBox(QWidget* dialog, const QRect& geometry);
 

@@ -6,11 +6,13 @@
 #include "WindowPlacement.h"
 
 #include <QFileInfo>
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 
@@ -77,7 +79,7 @@ TRipReport::TRipReport(QWidget* owner, const DiscRipReport& report)
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, vellora::kFormColor);
     setPalette(palette);
-    const int width = 560;
+    const int width = 700;
 
     LabelHeading = vellora::MakeHeading(this, "LabelHeading", RipReportHeading(report), QPoint(10, 10));
     LabelHeading->setTextFormat(Qt::PlainText);
@@ -95,10 +97,11 @@ TRipReport::TRipReport(QWidget* owner, const DiscRipReport& report)
         const RipReportRow row = DescribeTrack(track);
         auto* item = new QTreeWidgetItem(ListTracks, { row.track, row.file, row.verdict, row.sectors });
         item->setToolTip(1, vellora::PlainToolTip(track.path));
+        item->setToolTip(2, vellora::PlainToolTip(row.verdict));
     }
-    ListTracks->header()->resizeSection(0, 48);
-    ListTracks->header()->resizeSection(1, 220);
-    ListTracks->header()->resizeSection(2, 170);
+    // Verdicts and sector counts read whole; a long file name gives way (its tool tip has the path).
+    ListTracks->header()->resizeSections(QHeaderView::ResizeToContents);
+    ListTracks->header()->resizeSection(1, std::min(ListTracks->header()->sectionSize(1), 230));
 
     vellora::MakeLabel(this, "LabelLog", QStringLiteral("Log"), QPoint(10, 268));
     EditLog = vellora::MakeFlatEdit(this, "EditLog", QRect(40, 264, width - 150, 21));
