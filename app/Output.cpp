@@ -266,7 +266,10 @@ std::optional<int> TfmOutputSelect::WholeDiscWorker(const RunStart& start)
         items.push_back({ row.trackNumber, path, MakeTrackTags(fields, start.disc.get()) });
     }
     ShowFileName(now->folder);
-    DiscRipRun run(now->drive, start.plan, start.tags, std::move(items), now->folder, start.disc);
+    // The log and cue sheet go beside the files (the cue sheet names them without a folder): into the
+    // album folder a name template made, else the output folder.
+    const QString reports = items.empty() ? now->folder : QFileInfo(items.front().path).absolutePath();
+    DiscRipRun run(now->drive, start.plan, start.tags, std::move(items), reports, start.disc);
     DiscRipReport report = run.Run([this](uint32_t percent, const QStringList& files) {
         // One file by its path as before; several by their names, which is what fits.
         if (files.size() == 1) {

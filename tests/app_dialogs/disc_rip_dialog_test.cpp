@@ -278,7 +278,8 @@ TEST_F(WholeDiscRip, FlacFilesHoldTheDiscAndEveryTagOfTheRecord)
     const DiscRipReport* report = dialog->WholeDiscReport();
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->exitStatus, 4) << "track 3's database entry does not match";
-    EXPECT_EQ(report->logPath, QDir(folder).filePath(QStringLiteral("rip.log")));
+    EXPECT_EQ(report->logPath, album + QStringLiteral("rip.log")) << "beside the files";
+    EXPECT_TRUE(QFile::exists(album + QStringLiteral("rip.cue")));
     EXPECT_TRUE(QFile::exists(report->logPath));
 }
 
