@@ -72,8 +72,12 @@ CURLcode performStoppable(CURL* c)
             result = CURLE_ABORTED_BY_CALLBACK; // as the progress callback reports a stop
             break;
         }
-        curl_waitfd stop { stopSignal(), CURL_WAIT_POLLIN, 0 };
-        const unsigned extra = stop.fd >= 0 ? 1u : 0u;
+        // curl_socket_t is unsigned on Windows: test the signal before it is converted.
+        const int signal = stopSignal();
+        curl_waitfd stop {};
+        stop.fd = static_cast<curl_socket_t>(signal);
+        stop.events = CURL_WAIT_POLLIN;
+        const unsigned extra = signal >= 0 ? 1u : 0u;
         // Without a stop signal the progress callback and this bound see the stop.
         if (curl_multi_poll(multi, extra ? &stop : nullptr, extra, 1000, nullptr) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
