@@ -214,7 +214,8 @@ TEST_F(Shell, ToolbarMenusAndTheirItems)
         EXPECT_EQ(buttons[i]->geometry(), QRect(i * 65, 0, 65, 19));
     }
     EXPECT_EQ(captions(w->PopupMenu1),
-        (QStringList { "Select CDROM    ", "Refresh CD", "-", "Options...", "-", "Exit" }));
+        (QStringList {
+            "Select CDROM    ", "Refresh CD", "Open disc image...", "-", "Options...", "-", "Exit" }));
     EXPECT_EQ(captions(w->PopupMenu2),
         (QStringList { "CD to MP3...", "CD to WAV...", "CD to FLAC...", "WAV to MP3...", "MP3 to WAV...", "-",
             "Disc information..." }));
