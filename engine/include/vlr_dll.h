@@ -310,6 +310,22 @@ VLR_API int32_t VLRCALL VLRDLL_MP3_to_WAV(
 /* Titles and the new-version check */
 VLR_API VLR_THREAD VLRCALL VLRDLL_CheckFreeCDDB(DriveLetter drive, DiscTitlesCallback callback);
 VLR_API VLR_THREAD VLRCALL VLRDLL_CheckNewVersion(void);
+/* How a titles lookup ended. */
+enum {
+    VLR_TITLES_FOUND = 1, /* from the local store or the server */
+    VLR_TITLES_NOT_FOUND = 2, /* the server knows no such disc */
+    VLR_TITLES_UNREACHABLE = 3, /* no connection to the server, no answer or a broken one */
+    VLR_TITLES_REFUSED = 4, /* the server refused the greeting, the query or the read */
+    VLR_TITLES_NO_SERVER = 5, /* the CDDB option names no usable host and port */
+    VLR_TITLES_NO_DISC = 6 /* the disc could not be identified */
+};
+/* Called once at the end of every lookup started by VLRDLL_CheckFreeCDDBEx, on the lookup's thread and
+ * after the titles callback (which, as with VLRDLL_CheckFreeCDDB, runs only when titles were found). Not
+ * called for a lookup cut short by the engine's stop. */
+typedef void(VLRCALL* TitlesOutcomeCallback)(char drive, int32_t outcome);
+/* VLRDLL_CheckFreeCDDB that also tells how the lookup ended; outcome may be null. */
+VLR_API VLR_THREAD VLRCALL VLRDLL_CheckFreeCDDBEx(
+    DriveLetter drive, DiscTitlesCallback callback, TitlesOutcomeCallback outcome);
 
 /* Tags of complete MP3, WAV and FLAC files (ID3v2 for MP3, RIFF INFO and an id3 chunk for WAV, Vorbis
  * comments for FLAC). Tagging is a step of its own after a rip or conversion; texts are UTF-8. */

@@ -14,6 +14,12 @@ VLR_API VLR_THREAD VLRCALL VLRDLL_CheckFreeCDDB(DriveLetter drive, DiscTitlesCal
     return vlr::guarded(VLR_THREAD(0), [&] { return vlr::startTitleLookup(drive, callback); });
 }
 
+VLR_API VLR_THREAD VLRCALL VLRDLL_CheckFreeCDDBEx(
+    DriveLetter drive, DiscTitlesCallback callback, TitlesOutcomeCallback outcome)
+{
+    return vlr::guarded(VLR_THREAD(0), [&] { return vlr::startTitleLookup(drive, callback, outcome); });
+}
+
 VLR_API VLR_THREAD VLRCALL VLRDLL_CheckNewVersion(void)
 {
     return vlr::guarded(VLR_THREAD(0), [] { return vlr::startVersionCheck(); });

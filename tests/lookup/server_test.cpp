@@ -177,10 +177,62 @@ TEST(Cddbp, RefusedGreetingsAndDeadServers)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+TEST(Cddbp, EveryEndOfALookupIsToldApart)
+{
+    struct Case {
+        const char* name;
+        CddbpAnswers answers;
+        LookupOutcome outcome;
+    };
+    const std::string query = "200 rock 0f001d03 Loopback Trio / Three Short Pieces\r\n";
+    const std::string read = readAnswer("rock", "0f001d03", entryText());
+    // A server answering the query and the read as given, the rest as a willing server does.
+    const auto answering = [](std::string queryAnswer, std::string readAnswer = {}) {
+        CddbpAnswers answers;
+        answers.query = std::move(queryAnswer);
+        answers.read = std::move(readAnswer);
+        return answers;
+    };
+    CddbpAnswers busy = answering(query, read);
+    busy.banner = "433 No connections allowed\r\n";
+    CddbpAnswers rude = answering(query, read);
+    rude.hello = "431 Handshake not successful\r\n";
+    CddbpAnswers hangUp = answering(query, read.substr(0, read.size() / 2));
+    hangUp.closeAfterRead = true;
+    const std::vector<Case> cases {
+        { "found", answering(query, read), LookupOutcome::Found },
+        { "no match", answering("202 No match found\r\n"), LookupOutcome::NotFound },
+        { "inexact list without a usable line", answering("211 close\r\ngarbage\r\n.\r\n"),
+            LookupOutcome::NotFound },
+        { "entry gone at read", answering(query, "401 rock 0f001d03 No such CD entry\r\n"),
+            LookupOutcome::NotFound },
+        { "banner refuses", busy, LookupOutcome::Refused },
+        { "greeting refused", rude, LookupOutcome::Refused },
+        { "query refused", answering("500 Command syntax error\r\n"), LookupOutcome::Refused },
+        { "hang-up in the entry", hangUp, LookupOutcome::Unreachable },
+    };
+    for (const Case& c : cases) {
+        LoopbackServer server(lookuptest::cddbpHandler(c.answers));
+        LookupOutcome outcome = LookupOutcome::NoDisc;
+        const auto found = lookupOverCddbp("127.0.0.1", server.port(), kHello, threeTracks(), {}, &outcome);
+        EXPECT_EQ(found.has_value(), c.outcome == LookupOutcome::Found) << c.name;
+        EXPECT_EQ(outcome, c.outcome) << c.name;
+    }
+
+    int closedPort = 0;
+    {
+        LoopbackServer gone([](lookuptest::Connection&) {});
+        closedPort = gone.port();
+    }
+    LookupOutcome outcome = LookupOutcome::Found;
+    EXPECT_FALSE(lookupOverCddbp("127.0.0.1", closedPort, kHello, threeTracks(), {}, &outcome));
+    EXPECT_EQ(outcome, LookupOutcome::Unreachable);
+}
+
 TEST(Lookups, StoppingTheLibraryCutsAnExchangeShort)
 {
     using Lookup = std::optional<FoundEntry> (*)(
-        const std::string&, int, const Hello&, const DiscIdentity&, const NetLimits&);
+        const std::string&, int, const Hello&, const DiscIdentity&, const NetLimits&, LookupOutcome*);
     // The HTTP fetch waits inside the HTTP library, which asks about a stop only now and then.
     const std::pair<const char*, Lookup> protocols[]
         = { { "cddbp", &lookupOverCddbp }, { "http", &lookupOverHttp } };
@@ -194,8 +246,8 @@ TEST(Lookups, StoppingTheLibraryCutsAnExchangeShort)
             quiet = stopLibrary(std::chrono::seconds(5));
         });
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(
-            lookup("127.0.0.1", silent.port(), kHello, threeTracks(), NetLimits {})); // 10 s deadline
+        EXPECT_FALSE(lookup(
+            "127.0.0.1", silent.port(), kHello, threeTracks(), NetLimits {}, nullptr)); // 10 s deadline
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         stopper.join();
         EXPECT_TRUE(quiet) << "the stop found the exchange ended";

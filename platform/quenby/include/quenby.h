@@ -51,12 +51,25 @@ static_assert(
     offsetof(DISCINFO, titles) == 88 && offsetof(DISCINFO, titleCount) == 144 && sizeof(DISCINFO) == 152);
 #endif
 
+// How a server lookup ended.
+enum {
+    QUENBY_LOOKUP_FOUND = 1,
+    QUENBY_LOOKUP_NOT_FOUND = 2, // the server knows no such disc
+    QUENBY_LOOKUP_UNREACHABLE = 3, // no connection, no answer, or a broken one
+    QUENBY_LOOKUP_REFUSED = 4, // the server answered with a refusal (greeting, query or read)
+    QUENBY_LOOKUP_NO_SERVER = 5, // the configured host or port is unusable
+    QUENBY_LOOKUP_NO_DISC = 6 // the disc in the drive could not be identified
+};
+
 extern "C" {
 QUENBY_API int32_t QUENBYCALL CDDB_OnInit();
 QUENBY_API void QUENBYCALL CDDB_OnExit();
 // Both identify the disc in the drive themselves. Nonzero when titles were found.
 QUENBY_API int32_t QUENBYCALL GetCDDB_from_local(char drive, DISCINFO* info);
 QUENBY_API int32_t QUENBYCALL GetCDDB_from_internet(char drive, DISCINFO* info);
+// The same lookup; *outcome (when not null) receives one of the QUENBY_LOOKUP_ codes below, so a caller
+// can tell "not found" from "no server to ask".
+QUENBY_API int32_t QUENBYCALL GetCDDB_from_internet_ex(char drive, DISCINFO* info, int32_t* outcome);
 // HTTP GET of http://host/path; the answer, cut to fit, zero-terminated in buffer. Nonzero when fetched.
 QUENBY_API int32_t QUENBYCALL ReadFile_from_internet(
     const char* host, const char* path, char* buffer, int32_t size);

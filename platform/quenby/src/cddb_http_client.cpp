@@ -70,8 +70,8 @@ std::string cddbUrl(const std::string& host, int port, const Hello& hello, const
         + "&hello=" + hello.user + "+" + hello.host + "+" + kClientName + "+" + kClientVersion + "&proto=6";
 }
 
-std::optional<FoundEntry> lookupOverHttp(
-    const std::string& host, int port, const Hello& hello, const DiscIdentity& disc, const NetLimits& limits)
+std::optional<FoundEntry> lookupOverHttp(const std::string& host, int port, const Hello& hello,
+    const DiscIdentity& disc, const NetLimits& limits, LookupOutcome* outcome)
 {
     auto exchange = [&](const std::string& command) -> std::optional<CddbReply> {
         const HttpResult answer = httpGet(cddbUrl(host, port, hello, command), kMaxEntryBytes, limits);
@@ -81,7 +81,7 @@ std::optional<FoundEntry> lookupOverHttp(
         }
         return parseHttpAnswer(answer);
     };
-    return lookupDisc(exchange, disc);
+    return lookupDisc(exchange, disc, outcome);
 }
 
 } // namespace quenby

@@ -14,6 +14,6 @@ std::string cddbUrl(const std::string& host, int port, const Hello& hello, const
 std::optional<CddbReply> parseHttpAnswer(const HttpResult& answer);
 
 std::optional<FoundEntry> lookupOverHttp(const std::string& host, int port, const Hello& hello,
-    const DiscIdentity& disc, const NetLimits& limits = {});
+    const DiscIdentity& disc, const NetLimits& limits = {}, LookupOutcome* outcome = nullptr);
 
 } // namespace quenby

@@ -60,8 +60,10 @@ std::string queryCommand(const DiscIdentity& disc)
     return command + " " + std::to_string(disc.seconds());
 }
 
-std::optional<FoundEntry> lookupDisc(const CddbExchange& exchange, const DiscIdentity& disc)
+std::optional<FoundEntry> lookupDisc(
+    const CddbExchange& exchange, const DiscIdentity& disc, LookupOutcome* outcome)
 {
+    noteOutcome(outcome, LookupOutcome::Unreachable);
     const auto query = exchange(queryCommand(disc));
     if (!query)
         return std::nullopt;
@@ -78,13 +80,16 @@ std::optional<FoundEntry> lookupDisc(const CddbExchange& exchange, const DiscIde
         break;
     case 202:
         warn("disc %s: no match on the server", disc.idText().c_str());
+        noteOutcome(outcome, LookupOutcome::NotFound);
         return std::nullopt;
     default:
         warn("query refused: %d %s", query->code, printable(query->text).c_str());
+        noteOutcome(outcome, LookupOutcome::Refused);
         return std::nullopt;
     }
     if (!match) {
         warn("query answered %d without a usable match", query->code);
+        noteOutcome(outcome, LookupOutcome::NotFound);
         return std::nullopt;
     }
     const auto read = exchange("cddb read " + match->category + " " + match->discId);
@@ -92,6 +97,8 @@ std::optional<FoundEntry> lookupDisc(const CddbExchange& exchange, const DiscIde
         return std::nullopt;
     if (read->code != 210) {
         warn("read refused: %d %s", read->code, printable(read->text).c_str());
+        // 401: the entry the query named is not there after all.
+        noteOutcome(outcome, read->code == 401 ? LookupOutcome::NotFound : LookupOutcome::Refused);
         return std::nullopt;
     }
     FoundEntry found;
@@ -100,6 +107,7 @@ std::optional<FoundEntry> lookupDisc(const CddbExchange& exchange, const DiscIde
     for (const auto& line : read->lines)
         found.text += line + "\n";
     found.entry = parseXmcd(found.text);
+    noteOutcome(outcome, LookupOutcome::Found);
     return found;
 }
 

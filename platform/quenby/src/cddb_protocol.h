@@ -3,6 +3,7 @@
 
 #include "disc_identity.h"
 #include "local_store.h"
+#include "lookup_outcome.h"
 
 #include <functional>
 #include <optional>
@@ -34,7 +35,9 @@ std::string queryCommand(const DiscIdentity& disc);
 
 // Query, then read the first match. Not found (nullopt) for no match, errors and broken answers, each
 // with a diagnostic.
-std::optional<FoundEntry> lookupDisc(const CddbExchange& exchange, const DiscIdentity& disc);
+// *outcome (when not null) tells how it ended; a failed exchange counts as an unreachable server.
+std::optional<FoundEntry> lookupDisc(
+    const CddbExchange& exchange, const DiscIdentity& disc, LookupOutcome* outcome = nullptr);
 
 // The greeting's user and host from the "user host" setting, fit for a protocol line.
 struct Hello {

@@ -42,11 +42,11 @@ std::optional<CddbServer> configuredServer()
 }
 
 std::optional<FoundEntry> lookupOnServer(
-    const CddbServer& server, const DiscIdentity& disc, const NetLimits& limits)
+    const CddbServer& server, const DiscIdentity& disc, const NetLimits& limits, LookupOutcome* outcome)
 {
     if (server.protocol == Protocol::Http)
-        return lookupOverHttp(server.host, server.port, server.hello, disc, limits);
-    return lookupOverCddbp(server.host, server.port, server.hello, disc, limits);
+        return lookupOverHttp(server.host, server.port, server.hello, disc, limits, outcome);
+    return lookupOverCddbp(server.host, server.port, server.hello, disc, limits, outcome);
 }
 
 } // namespace quenby

@@ -25,7 +25,8 @@ Protocol protocolFor(int port);
 // From options 2, 3 and 4 of the option store; nullopt (with a diagnostic) when unusable.
 std::optional<CddbServer> configuredServer();
 
-std::optional<FoundEntry> lookupOnServer(
-    const CddbServer& server, const DiscIdentity& disc, const NetLimits& limits = {});
+// *outcome (when not null) tells how the lookup ended.
+std::optional<FoundEntry> lookupOnServer(const CddbServer& server, const DiscIdentity& disc,
+    const NetLimits& limits = {}, LookupOutcome* outcome = nullptr);
 
 } // namespace quenby

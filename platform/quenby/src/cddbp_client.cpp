@@ -61,9 +61,10 @@ private:
 
 } // namespace
 
-std::optional<FoundEntry> lookupOverCddbp(
-    const std::string& host, int port, const Hello& hello, const DiscIdentity& disc, const NetLimits& limits)
+std::optional<FoundEntry> lookupOverCddbp(const std::string& host, int port, const Hello& hello,
+    const DiscIdentity& disc, const NetLimits& limits, LookupOutcome* outcome)
 {
+    noteOutcome(outcome, LookupOutcome::Unreachable);
     std::string error;
     auto connection = LineConnection::open(host, port, limits, error);
     if (!connection) {
@@ -76,6 +77,7 @@ std::optional<FoundEntry> lookupOverCddbp(
         return std::nullopt;
     if (banner->code != 200 && banner->code != 201) {
         warn("CDDB server refuses the connection: %d", banner->code);
+        noteOutcome(outcome, LookupOutcome::Refused);
         return std::nullopt;
     }
     const auto greeted = session.command(std::string("cddb hello ") + hello.user + " " + hello.host + " "
@@ -84,6 +86,7 @@ std::optional<FoundEntry> lookupOverCddbp(
         return std::nullopt;
     if (greeted->code != 200 && greeted->code != 402) { // 402: already greeted
         warn("CDDB server refuses the greeting: %d", greeted->code);
+        noteOutcome(outcome, LookupOutcome::Refused);
         return std::nullopt;
     }
     // Level 6 brings UTF-8 entries; an older server still answers, in Latin-1, which the parser takes.
@@ -92,7 +95,7 @@ std::optional<FoundEntry> lookupOverCddbp(
         return std::nullopt;
     if (level->code != 200 && level->code != 201 && level->code != 502)
         warn("CDDB server keeps its protocol level: %d", level->code);
-    auto found = lookupDisc([&](const std::string& text) { return session.command(text); }, disc);
+    auto found = lookupDisc([&](const std::string& text) { return session.command(text); }, disc, outcome);
     // The answer is in: a server that does not say goodbye changes nothing.
     if (auto bye = session.command("quit"); !bye || bye->code != 230)
         warn("CDDB server did not close the session cleanly");

@@ -6,7 +6,8 @@
 
 namespace quenby {
 
+// *outcome (when not null) tells how the lookup ended.
 std::optional<FoundEntry> lookupOverCddbp(const std::string& host, int port, const Hello& hello,
-    const DiscIdentity& disc, const NetLimits& limits = {});
+    const DiscIdentity& disc, const NetLimits& limits = {}, LookupOutcome* outcome = nullptr);
 
 } // namespace quenby

@@ -8,6 +8,7 @@
 #include "http_fetch.h"
 #include "library_state.h"
 #include "local_store.h"
+#include "lookup_outcome.h"
 #include "text_util.h"
 
 #include <algorithm>
@@ -82,17 +83,26 @@ QUENBY_API int32_t QUENBYCALL GetCDDB_from_local(char drive, DISCINFO* info)
 
 QUENBY_API int32_t QUENBYCALL GetCDDB_from_internet(char drive, DISCINFO* info)
 {
-    if (!info)
-        return 0;
-    return guarded("server lookup", [&] {
+    return GetCDDB_from_internet_ex(drive, info, nullptr);
+}
+
+QUENBY_API int32_t QUENBYCALL GetCDDB_from_internet_ex(char drive, DISCINFO* info, int32_t* outcome)
+{
+    // A failure thrown half-way leaves "unreachable", the outcome every exchange starts from.
+    LookupOutcome why = LookupOutcome::Unreachable;
+    const int32_t found = !info ? 0 : guarded("server lookup", [&] {
         const auto disc = identify(drive);
-        if (!disc)
+        if (!disc) {
+            why = LookupOutcome::NoDisc;
             return false;
+        }
         fillDiscIdentity(*info, *disc);
         const auto server = configuredServer();
-        if (!server)
+        if (!server) {
+            why = LookupOutcome::NoServer;
             return false;
-        const auto found = lookupOnServer(*server, *disc);
+        }
+        const auto found = lookupOnServer(*server, *disc, {}, &why);
         if (!found || stopRequested())
             return false;
         // The titles stand whether or not the copy in the store could be written.
@@ -100,6 +110,11 @@ QUENBY_API int32_t QUENBYCALL GetCDDB_from_internet(char drive, DISCINFO* info)
         fillDiscInfo(*info, *disc, *found);
         return true;
     });
+    if (outcome)
+        *outcome = found                  ? QUENBY_LOOKUP_FOUND
+            : why == LookupOutcome::Found ? QUENBY_LOOKUP_UNREACHABLE // stopped after the answer
+                                          : static_cast<int32_t>(why);
+    return found;
 }
 
 QUENBY_API int32_t QUENBYCALL ReadFile_from_internet(
