@@ -1,7 +1,9 @@
 #include "ImageButton.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 TImageButton::TImageButton(QWidget* owner)
     : TImage(owner)
@@ -90,4 +92,43 @@ void TImageButton::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && hovering_)
         ShowBitMap(upBitMap_);
     TImage::mouseReleaseEvent(event);
+}
+
+void TImageButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = !(event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier));
+    const int key = event->key();
+    if (!plain || (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)) {
+        TImage::keyPressEvent(event);
+        return;
+    }
+    const QPointer<TImageButton> self(this);
+    Q_EMIT clicked();
+    if (self && self->isHidden())
+        self->HandFocusToTwin();
+}
+
+void TImageButton::focusInEvent(QFocusEvent* event)
+{
+    ShowBitMap(upBitMap_);
+    TImage::focusInEvent(event);
+}
+
+void TImageButton::focusOutEvent(QFocusEvent* event)
+{
+    if (!hovering_)
+        ShowBitMap(normalBitMap_);
+    TImage::focusOutEvent(event);
+}
+
+void TImageButton::HandFocusToTwin()
+{
+    const QWidget* owner = parentWidget();
+    if (!owner)
+        return;
+    for (auto* other : owner->findChildren<TImageButton*>(Qt::FindDirectChildrenOnly))
+        if (other != this && other->isVisible() && other->geometry() == geometry()) {
+            other->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }

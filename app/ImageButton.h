@@ -1,7 +1,8 @@
 // TImageButton: a picture that behaves as a button with three looks: its normal picture at rest, the
 // up picture while the pointer is over it, the down picture while the left button is held on it. While
 // the pointer is over it, its hint is shown in the form's status label, if it has one. Clicks are the
-// picture control's own.
+// picture control's own. A button the form puts in the Tab order answers Space and Enter as a click and
+// shows its up picture while it has the keyboard focus.
 #pragma once
 
 #include "Image.h"
@@ -34,11 +35,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void PointerEntered();
     void PointerLeft();
     void ShowBitMap(const QPixmap& bitmap);
+    // A button that hid itself when clicked (Play becoming Pause) hands the focus to the one now shown
+    // in its place, so the keyboard user stays on the same control.
+    void HandFocusToTwin();
 
     QPixmap normalBitMap_;
     QPixmap upBitMap_;

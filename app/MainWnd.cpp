@@ -63,6 +63,7 @@ TfmMainWnd::TfmMainWnd(const vellora::EngineEntry& engine)
     setMouseTracking(true);
     CreateControls();
     ConnectHandlers();
+    InstallKeyboard();
     FormCreate();
     // Placed in the centre of the desktop when it first shows.
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -5,6 +5,7 @@
 //   MainWnd_Disc.cpp      drives, track list, ticks, disc changes and titles
 //   MainWnd_Player.cpp    the player controls
 //   MainWnd_Commands.cpp  rip, conversion and options commands
+//   MainWnd_Keys.cpp      keys of the list, select all and none, Tab order and names of the buttons
 #pragma once
 
 #include "EngineEntry.h"
@@ -59,6 +60,7 @@ public:
     QLabel* StatusLabel = nullptr;
     QLabel* AlbumLabel = nullptr; // "Artist - Album" of the disc when known
     QLabel* PlayTimeLabel = nullptr; // "1:23 / 3:45" of the track playing or paused; empty otherwise
+    QLabel* LookupLabel = nullptr; // in the status strip: a title lookup running or how it failed
 
     // File menu
     QMenu* PopupMenu1 = nullptr;
@@ -153,6 +155,8 @@ public:
     void WMDeviceChange(uint32_t event, const vellora::DevBroadcastVolume* volume);
     // The GUI thread's half of TitlesArrived: the copied table for that drive.
     void ApplyTitles(char letter, const TitleTable& titles);
+    // The GUI thread's half of TitlesLookupEnded: says in the status strip why no titles came.
+    void ShowLookupOutcome(char letter, int32_t outcome);
 
     // A list row's tick (image index 0 or 1) and track number (row data). Setting any index other
     // than 0 ticks the row.
@@ -215,6 +219,8 @@ public Q_SLOTS:
     void SelectAll1Click();
     void SelectNone1Click();
     void InvertSelection1Click();
+    // The Delete key on the list: unticks the selected row (MainWnd_Keys.cpp).
+    void UntickSelectedRow();
 
     // Player (MainWnd_Player.cpp)
     void Play2Click();
@@ -263,6 +269,7 @@ protected:
 private:
     void CreateControls(); // MainWnd_Form.cpp
     void ConnectHandlers(); // MainWnd_Form.cpp
+    void InstallKeyboard(); // MainWnd_Keys.cpp
     void FormCreate();
     void FormDestroy();
     void BuildWindowRegion();
@@ -335,4 +342,6 @@ extern std::atomic<uint32_t> CurrentPosition;
 void OnPlayerPosition(uint32_t position);
 // The DiscTitlesCallback: runs on the engine's lookup thread, copies the table and hands it on.
 int32_t VLRCALL TitlesArrived(char letter, TitleTable* titles);
+// The TitlesOutcomeCallback: runs on the lookup thread at the end of every titles lookup and hands on.
+void VLRCALL TitlesLookupEnded(char letter, int32_t outcome);
 extern TAboutBox* AboutBox;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 
 #include <algorithm>
@@ -172,6 +173,7 @@ void TfmMainWnd::ReadTocToList()
     tracks_.clear();
     ShowTrackRows();
     SetDiscMetadata(nullptr);
+    LookupLabel->clear();
     if (currentDrive_ == 0) {
         Panel1->show();
         return;
@@ -194,8 +196,11 @@ void TfmMainWnd::ReadTocToList()
             tracks_.setLength(static_cast<uint32_t>(n), static_cast<int32_t>(info.SectorCount));
     }
     ShowTrackRows();
-    if (TitlesLookupAllowed())
-        VLRDLL_CheckFreeCDDB(currentDrive_, TitlesArrived);
+    if (TitlesLookupAllowed()) {
+        LookupLabel->setText(QStringLiteral("Looking up titles..."));
+        if (!VLRDLL_CheckFreeCDDBEx(currentDrive_, TitlesArrived, TitlesLookupEnded))
+            LookupLabel->clear(); // no lookup thread: nothing will end
+    }
     LoadStoredMetadata();
 }
 

@@ -156,6 +156,14 @@ void TfmMainWnd::CreateControls()
     AlbumLabel->setFont(statusFont);
     AlbumLabel->setStyleSheet(QStringLiteral("color: #3E4857; background: transparent;"));
 
+    // How the title lookup went, right of the status label: hovering rewrites that one all the time.
+    LookupLabel = new QLabel(this);
+    LookupLabel->setObjectName(QStringLiteral("LookupLabel"));
+    LookupLabel->setTextFormat(Qt::PlainText);
+    LookupLabel->setGeometry(160, 361, 218, 13); // up to the play time
+    LookupLabel->setFont(statusFont);
+    LookupLabel->setStyleSheet(QStringLiteral("color: #3E4857; background: transparent;"));
+
     // Title strip: no hints, no status label.
     ImageButton5 = makeButton(this, "ImageButton5", QStringLiteral("title_help"), QPoint(493, 7));
     ImageButton4 = makeButton(this, "ImageButton4", QStringLiteral("title_minimise"), QPoint(519, 7));

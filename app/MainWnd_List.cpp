@@ -3,6 +3,7 @@
 #include "MainWnd.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMetaObject>
 #include <QTreeWidget>
 
@@ -23,6 +24,46 @@ int32_t VLRCALL TitlesArrived(char letter, TitleTable* titles)
         },
         Qt::QueuedConnection);
     return 1;
+}
+
+void VLRCALL TitlesLookupEnded(char letter, int32_t outcome)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [letter, outcome] {
+            if (fmMainWnd)
+                fmMainWnd->ShowLookupOutcome(letter, outcome);
+        },
+        Qt::QueuedConnection);
+}
+
+void TfmMainWnd::ShowLookupOutcome(char letter, int32_t outcome)
+{
+    if (destroyed_ || letter == 0 || letter != currentDrive_)
+        return;
+    switch (outcome) {
+    case VLR_TITLES_FOUND:
+        LookupLabel->clear(); // the titles in the list say it
+        break;
+    case VLR_TITLES_NOT_FOUND:
+        LookupLabel->setText(QStringLiteral("No titles found for this disc"));
+        break;
+    case VLR_TITLES_REFUSED:
+        LookupLabel->setText(QStringLiteral("CDDB server refused the title lookup"));
+        break;
+    case VLR_TITLES_NO_SERVER:
+        LookupLabel->setText(QStringLiteral("No usable CDDB server in the options"));
+        break;
+    case VLR_TITLES_NO_DISC:
+        LookupLabel->setText(QStringLiteral("Disc not identified: no title lookup"));
+        break;
+    default:
+        LookupLabel->setText(QStringLiteral("CDDB server not reachable"));
+        break;
+    }
 }
 
 void TfmMainWnd::ApplyTitles(char letter, const TitleTable& titles)

@@ -3,8 +3,10 @@
 #include "main_window_fixture.h"
 
 #include "Base.h"
+#include "loopback_server.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QTreeWidget>
 
@@ -62,6 +64,9 @@ struct Titles : MainWindowTest {
         return out;
     }
 
+    // What the status strip says of the lookup.
+    std::string lookupText() const { return w->LookupLabel->text().toStdString(); }
+
     // An answer as the engine's lookup thread gives it.
     static void answerFromAnotherThread(char letter, const Texts& names)
     {
@@ -85,6 +90,29 @@ TEST_F(Titles, LocalStoreEntryReplacesTheMusicTitles)
     ASSERT_TRUE(waitFor([&] { return titles()[0] != "Music 1"; }));
     EXPECT_EQ(titles(), (Texts { "Morning Light", "Rain Waltz", "Evening Lanterns" }));
     EXPECT_EQ(w->ImageIndex(w->ListView1->topLevelItem(1)), 1) << "ticks are not touched";
+    EXPECT_TRUE(waitFor([&] { return lookupText().empty(); })) << "found: the titles say it";
+}
+
+TEST_F(Titles, TheStatusStripTellsWhyNoTitlesCame)
+{
+    const std::string disc = writeDisc("d", audioTracks({ 75, 80 }));
+    openWindow("D=" + disc); // nobody listens on the port of the setting
+    EXPECT_TRUE(waitFor([&] { return lookupText() == "CDDB server not reachable"; }, 15000)) << lookupText();
+    closeWindow();
+
+    lookuptest::CddbpAnswers answers;
+    answers.query = "202 No match found\r\n";
+    lookuptest::LoopbackServer server(lookuptest::cddbpHandler(answers));
+    WriteText(QStringLiteral("127.0.0.1:%1").arg(server.port()), "CDDB");
+    openWindow("D=" + disc);
+    EXPECT_TRUE(waitFor([&] { return lookupText() == "No titles found for this disc"; }, 15000))
+        << lookupText();
+    EXPECT_EQ(titles(), (Texts { "Music 1", "Music 2" }));
+
+    // The disc taken out: what was said of it goes with it.
+    removeDisc("d");
+    w->N21->trigger();
+    EXPECT_EQ(lookupText(), "");
 }
 
 TEST_F(Titles, NoLookupWhenTheSettingIsZero)
