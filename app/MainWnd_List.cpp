@@ -52,13 +52,13 @@ void TfmMainWnd::ShowLookupOutcome(char letter, int32_t outcome)
         LookupLabel->setText(QStringLiteral("No titles found for this disc"));
         break;
     case VLR_TITLES_REFUSED:
-        LookupLabel->setText(QStringLiteral("CDDB server refused the title lookup"));
+        LookupLabel->setText(QStringLiteral("CDDB server refused the lookup"));
         break;
     case VLR_TITLES_NO_SERVER:
-        LookupLabel->setText(QStringLiteral("No usable CDDB server in the options"));
+        LookupLabel->setText(QStringLiteral("No usable CDDB server set"));
         break;
     case VLR_TITLES_NO_DISC:
-        LookupLabel->setText(QStringLiteral("Disc not identified: no title lookup"));
+        LookupLabel->setText(QStringLiteral("Disc not identified for titles"));
         break;
     default:
         LookupLabel->setText(QStringLiteral("CDDB server not reachable"));

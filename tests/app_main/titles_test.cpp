@@ -109,6 +109,17 @@ TEST_F(Titles, TheStatusStripTellsWhyNoTitlesCame)
         << lookupText();
     EXPECT_EQ(titles(), (Texts { "Music 1", "Music 2" }));
 
+    // Every outcome's line fits the strip; one for another drive is dropped.
+    for (const int32_t outcome : { VLR_TITLES_NOT_FOUND, VLR_TITLES_UNREACHABLE, VLR_TITLES_REFUSED,
+             VLR_TITLES_NO_SERVER, VLR_TITLES_NO_DISC }) {
+        w->ShowLookupOutcome('D', outcome);
+        EXPECT_LE(
+            w->LookupLabel->fontMetrics().horizontalAdvance(w->LookupLabel->text()), w->LookupLabel->width())
+            << lookupText();
+    }
+    w->ShowLookupOutcome('E', VLR_TITLES_NOT_FOUND);
+    EXPECT_EQ(lookupText(), "Disc not identified for titles");
+
     // The disc taken out: what was said of it goes with it.
     removeDisc("d");
     w->N21->trigger();
