@@ -9,5 +9,8 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601
 add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/common/win/posix_compat.h"
   # Large sources (the tests) outgrow the default object format's section count.
   -Wa,-mbig-obj)
+# Their definitions, linked into every library and program (those of pwrite, pread, fsync and sigaction).
+add_library(vlr_posix_compat STATIC ${CMAKE_SOURCE_DIR}/common/win/posix_compat_win.cpp)
+link_libraries(vlr_posix_compat)
 # No GUI, desktop data or installer here: the engine, its layers and the command-line program.
 set(VELLORA_BUILD_GUI OFF CACHE BOOL "Build the Qt GUI program" FORCE)

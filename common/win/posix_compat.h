@@ -17,7 +17,8 @@
 extern "C" {
 #endif
 
-// Writes at an offset without moving the file position others rely on (overlapped WriteFile).
+// Reads and writes at an offset without moving the file position others rely on (overlapped I/O).
+ssize_t pread(int fd, void* data, size_t size, off_t offset);
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset);
 // Flushes the file's data to the disk.
 int fsync(int fd);

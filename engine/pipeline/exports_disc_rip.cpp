@@ -118,7 +118,7 @@ VLR_API int32_t VLRCALL VLRDLL_DiscRip_Run(
         if (fileDone)
             request.fileComplete
                 = [=](const vlr::TrackOutcome& t, const std::optional<vlr::Loudness>&, std::string& error) {
-                      if (fileDone(context, t.track, t.path.c_str()))
+                      if (fileDone(context, t.track, t.path.string().c_str()))
                           return true;
                       error = "refused by the caller";
                       return false;

@@ -115,8 +115,10 @@ build() { # name
       cmake_dep "$dir"
       # Autotools builds look for -lz.
       cp -f "$prefix/lib/libzlib.dll.a" "$prefix/lib/libz.dll.a" ;;
-    libdeflate) (cd "$dir" && make -j"$jobs" CC=$triplet-gcc-posix AR=$triplet-ar PREFIX="$prefix" install) \
-      >>"$buildlog" 2>&1 ;;
+    libdeflate)
+      (cd "$dir" && make -j"$jobs" CC=$triplet-gcc-posix AR=$triplet-ar PREFIX="$prefix" install) >>"$buildlog" 2>&1
+      # No import library comes with the DLL: -ldeflate links the static library.
+      cp -f "$prefix/lib/libdeflatestatic.lib" "$prefix/lib/libdeflate.a" ;;
     lame)
       sed -i '/lame_init_old/d' "$dir/include/libmp3lame.sym" # names a function the library lacks
       configure_dep "$dir" --disable-frontend --disable-gtktest ;;
@@ -147,7 +149,8 @@ for spec in "${versions[@]}"; do build "${spec%%=*}"; done
 # Some builds put their DLLs in lib/: gather every DLL in bin/ where programs and tests look, with the
 # compiler's runtime DLLs that every C++ library and program of the build shares.
 mkdir -p "$prefix/bin"
-find "$prefix/lib" -maxdepth 1 -name '*.dll' -exec cp -f {} "$prefix/bin/" \;
+# (Never over a DLL installed in bin/: libcdio leaves a link-time file of the same name in lib/.)
+find "$prefix/lib" -maxdepth 1 -name '*.dll' -exec cp -n {} "$prefix/bin/" \;
 for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
   cp -f "$($triplet-g++-posix -print-file-name=$dll)" "$prefix/bin/"
 done

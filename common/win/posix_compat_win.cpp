@@ -5,6 +5,31 @@
 
 extern "C" {
 
+ssize_t pread(int fd, void* data, size_t size, off_t offset)
+{
+    const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (file == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    OVERLAPPED at {};
+    const auto where = static_cast<unsigned long long>(offset);
+    at.Offset = static_cast<DWORD>(where);
+    at.OffsetHigh = static_cast<DWORD>(where >> 32);
+    const long long position = _lseeki64(fd, 0, SEEK_CUR);
+    DWORD read = 0;
+    const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    const bool ok = ReadFile(file, data, chunk, &read, &at);
+    const DWORD failure = ok ? 0 : GetLastError();
+    if (position >= 0)
+        _lseeki64(fd, position, SEEK_SET);
+    if (!ok && failure != ERROR_HANDLE_EOF) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<ssize_t>(read);
+}
+
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
 {
     const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
