@@ -69,9 +69,14 @@ int ripVerified(const VerifiedRipPlan& plan)
     if (plan.offsetGiven)
         VLRDLL_VerifiedRip_SetOffset(rip.get(), plan.offset);
     VLRDLL_VerifiedRip_SetOverwrite(rip.get(), plan.overwrite);
+    // A check that writes no audio (verify) leaves the folder alone: a log only where --log names one.
     const bool ownLog = !plan.logPath.empty();
-    const std::string log = ownLog ? plan.logPath : (std::filesystem::path(plan.out) / "rip.log").string();
-    const std::string cue = ownLog ? "" : (std::filesystem::path(plan.out) / "rip.cue").string();
+    const bool writesFiles = plan.format != VLR_DISC_FORMAT_NONE;
+    const std::string log = ownLog ? plan.logPath
+        : writesFiles              ? (std::filesystem::path(plan.out) / "rip.log").string()
+                                   : std::string();
+    const std::string cue
+        = ownLog || !writesFiles ? "" : (std::filesystem::path(plan.out) / "rip.cue").string();
     VLRDLL_VerifiedRip_SetReports(rip.get(), log.c_str(), cue.c_str());
     if (plan.meta && plan.meta->disc())
         VLRDLL_VerifiedRip_SetDisc(rip.get(), plan.meta->disc());

@@ -122,10 +122,11 @@ protected:
         return body;
     }
 
-    int cli(const std::string& args)
+    int cli(const std::string& args, const std::string& folder = ".")
     {
         const std::string outFile = dir.file("cli-output.txt");
-        const int status = testsupport::run(bin + "/vellora-cli " + args + " > " + outFile + " 2>&1");
+        const int status = testsupport::run(
+            "cd '" + folder + "' && " + bin + "/vellora-cli " + args + " > " + outFile + " 2>&1");
         output = testsupport::readText(outFile);
         return status;
     }
@@ -155,9 +156,13 @@ TEST_F(ImageVerify, FlacImageRipOfTheDemoDiscIsAccurate)
     EXPECT_EQ(2, std::distance(std::filesystem::directory_iterator(dir.file("rip")), {}))
         << "only the sheet, the FLAC and nothing more";
 
+    // Without --log a check writes nothing at all, not even into the folder it is run from.
     wrongTrack = 1;
-    EXPECT_EQ(4, cli("verify " + flacCue)) << output;
+    const std::string here = dir.file("here");
+    std::filesystem::create_directory(here);
+    EXPECT_EQ(4, cli("verify " + flacCue, here)) << output;
     EXPECT_NE(std::string::npos, output.find("NOT accurate")) << output;
+    EXPECT_TRUE(std::filesystem::is_empty(here));
 }
 
 TEST_F(ImageVerify, DamagedFlacIsUnreadableNotAccurate)
