@@ -1,6 +1,7 @@
 #include "report/disc_facts.h"
 
 #include "tavik.h"
+#include "tavik_text.h"
 
 #include <cdio/cdio.h>
 #include <cdio/track.h>
@@ -16,40 +17,68 @@ struct CdioCloser {
     void operator()(CdIo_t* p) const { cdio_destroy(p); }
 };
 
+struct TextFree {
+    void operator()(TVK_DISCTEXT* t) const { TVK_FreeDiscText(t); }
+};
+
 // Only printable ASCII letters and digits, as the codes are defined; anything else is dropped.
-std::string code(char* text, size_t length)
+std::string code(const char* text, size_t length)
 {
     std::string out;
-    if (text) {
-        for (const char* p = text; *p && out.size() < length; ++p)
-            if (std::isalnum(static_cast<unsigned char>(*p)))
-                out += *p;
-        cdio_free(text);
-    }
+    for (const char* p = text; p && *p && out.size() < length; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p)))
+            out += *p;
     return out.size() == length ? out : std::string();
+}
+
+std::string cdioCode(char* text, size_t length)
+{
+    std::string out = code(text, length);
+    if (text)
+        cdio_free(text);
+    return out;
+}
+
+// libcdio cannot open cue sheets whose audio is WAVE or FLAC; the drive layer reads those itself and
+// knows their catalogue number and ISRCs.
+void addDiscText(DriveLetter drive, DiscFacts& facts)
+{
+    const std::unique_ptr<TVK_DISCTEXT, TextFree> text(TVK_ReadDiscText(drive));
+    if (!text)
+        return;
+    if (facts.catalog.empty())
+        facts.catalog = code(TVK_GetDiscText(text.get(), 0, TVK_TEXT_CATALOG), 13);
+    for (uint32_t t = 1; t <= 99; ++t) {
+        const std::string isrc
+            = code(TVK_GetDiscText(text.get(), static_cast<int32_t>(t), TVK_TEXT_ISRC), 12);
+        if (isrc.empty())
+            continue;
+        TrackFacts& track = facts.tracks[t];
+        if (track.isrc.empty())
+            track.isrc = isrc;
+    }
 }
 
 } // namespace
 
-DiscFacts readDiscFacts(DriveLetter drive)
+static void readCdioFacts(DriveLetter drive, DiscFacts& facts)
 {
-    DiscFacts facts;
     char path[4096];
     uint32_t flags = 0;
     if (!TVK_DescribeDrive(drive, path, sizeof path, &flags))
-        return facts;
+        return;
     std::unique_ptr<CdIo_t, CdioCloser> cdio(
         cdio_open(path, (flags & TVK_DRIVE_IMAGE) ? DRIVER_UNKNOWN : DRIVER_DEVICE));
     if (!cdio)
-        return facts;
-    facts.catalog = code(cdio_get_mcn(cdio.get()), 13);
+        return;
+    facts.catalog = cdioCode(cdio_get_mcn(cdio.get()), 13);
     const track_t first = cdio_get_first_track_num(cdio.get());
     const track_t count = cdio_get_num_tracks(cdio.get());
     if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK)
-        return facts;
+        return;
     for (track_t t = first; t < first + count; ++t) {
         TrackFacts track;
-        track.isrc = code(cdio_get_track_isrc(cdio.get(), t), 12);
+        track.isrc = cdioCode(cdio_get_track_isrc(cdio.get(), t), 12);
         track.preEmphasis = cdio_get_track_preemphasis(cdio.get(), t) == CDIO_TRACK_FLAG_TRUE;
         track.copyPermitted = cdio_get_track_copy_permit(cdio.get(), t) == CDIO_TRACK_FLAG_TRUE;
         track.fourChannel = cdio_get_track_channels(cdio.get(), t) == 4;
@@ -59,6 +88,13 @@ DiscFacts readDiscFacts(DriveLetter drive)
             track.pregapStart = static_cast<uint32_t>(pregap);
         facts.tracks[t] = track;
     }
+}
+
+DiscFacts readDiscFacts(DriveLetter drive)
+{
+    DiscFacts facts;
+    readCdioFacts(drive, facts);
+    addDiscText(drive, facts);
     return facts;
 }
 

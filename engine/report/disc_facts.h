@@ -1,6 +1,6 @@
 // What the table of contents does not say but a log and cue sheet want: the catalogue number, each
 // track's ISRC, flags and pregap (INDEX 00). Read through libcdio from the drive or image behind a
-// letter; whatever it cannot tell stays empty.
+// letter, the codes also from the drive layer's own reading; whatever neither can tell stays empty.
 #pragma once
 
 #include "vlr_dll.h"

@@ -185,3 +185,24 @@ TEST_F(ImageVerify, RefusalsAndTheirStatus)
 }
 
 } // namespace
+
+// libcdio cannot open a sheet over FLAC audio; the catalogue number and ISRCs it holds still reach the
+// rip's cue sheet, also when the sheet has no titles (so no CD-Text record carries them).
+TEST_F(ImageVerify, CodesOfAFlacImageReachTheRipsCueSheet)
+{
+    std::string sheet = testsupport::readText(flacCue);
+    sheet = std::regex_replace(sheet, std::regex("(PERFORMER|TITLE) [^\n]*\n"), "");
+    sheet = std::regex_replace(sheet, std::regex("FILE "), "CATALOG 0123456789012\nFILE ");
+    sheet = std::regex_replace(sheet, std::regex("(TRACK 02 AUDIO\r?\n)"), "$1    ISRC USABC1234567\n");
+    testsupport::writeFile(flacCue, sheet);
+    ScopedEnv drives("VELLORA_DRIVES", "D=" + flacCue);
+    ScopedEnv config("XDG_CONFIG_HOME", dir.file("config"));
+    const std::string out = dir.file("out");
+    ASSERT_EQ(0, cli("rip D 1-2 --format wav --mode burst --offline --out " + out)) << output;
+    const std::string cue = testsupport::readText(out + "/rip.cue");
+    EXPECT_NE(std::string::npos, cue.find("CATALOG 0123456789012\n")) << cue;
+    const size_t track2 = cue.find("TRACK 02 AUDIO");
+    ASSERT_NE(std::string::npos, track2) << cue;
+    EXPECT_NE(std::string::npos, cue.find("ISRC USABC1234567", track2)) << cue;
+    EXPECT_EQ(std::string::npos, cue.rfind("ISRC", track2)) << "track 1 has none: " << cue;
+}

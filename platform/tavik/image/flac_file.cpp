@@ -30,8 +30,12 @@ public:
         FLAC__stream_decoder_set_md5_checking(decoder_, false);
         if (FLAC__stream_decoder_init_FILE(
                 decoder_, file, &FlacFile::onWrite, &FlacFile::onMetadata, &FlacFile::onError, this)
-            != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+            != FLAC__STREAM_DECODER_INIT_STATUS_OK) {
+            // A decoder left uninitialised closes nothing when deleted; one that failed further in does.
+            if (FLAC__stream_decoder_get_state(decoder_) == FLAC__STREAM_DECODER_UNINITIALIZED)
+                std::fclose(file);
             return "\"" + name + "\": the FLAC decoder cannot start";
+        }
         if (!FLAC__stream_decoder_process_until_end_of_metadata(decoder_) || !sawInfo_)
             return "\"" + name + "\": not a FLAC stream (no stream header)";
         if (auto why = cdAudioMismatch(name, "FLAC", rate_, channels_, bits_); !why.empty())
@@ -199,7 +203,7 @@ std::unique_ptr<ImageFile> openFlacFile(int fd, const std::string& name, std::st
         error = "\"" + name + "\": cannot open the FLAC file";
         return nullptr;
     }
-    // From here the decoder owns the file and closes it.
+    // From here the decoder (or start(), when the decoder refuses it) closes the file.
     auto flac = std::make_unique<FlacFile>(decoder);
     error = flac->start(file, name);
     if (!error.empty())
