@@ -3,16 +3,19 @@
 #include "disc/drive_access.h"
 #include "disc/toc_reader.h"
 #include "pipeline/drive_track_source.h"
+#include "pipeline/spill_file.h"
 #include "pipeline/track_encoder.h"
 #include "pipeline/track_file.h"
 #include "tags/tag_writer.h"
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -24,15 +27,20 @@ constexpr size_t kBlockBytes = DiscRipJob::kBlockSectors * VLR_SECTOR_SIZE;
 constexpr uint64_t kFramesPerSector = VLR_SECTOR_SIZE / 4;
 constexpr unsigned kMostJobs = 16;
 
+// A pool block, or (data empty) a range of the lane's spill file.
 struct Block {
     std::unique_ptr<uint8_t[]> data;
     size_t bytes = 0;
+    uint64_t spillOffset = 0;
 };
 
 // One track between the reader and the worker that encodes it.
 struct TrackLane {
     uint64_t sectors = 0; // as the table of contents gives them
-    std::deque<Block> blocks;
+    std::deque<Block> blocks; // in track order, pool blocks and spilled ranges mixed
+    // Made by the reader when the pool is full while a worker has no track; dropped once the track is
+    // encoded, so the disk holds at most the spilled part of the tracks being encoded.
+    std::unique_ptr<SpillFile> spill;
     bool ended = false; // the reader has handed over everything it will
     bool readFailed = false;
     std::unique_ptr<LoudnessMeter> meter;
@@ -77,7 +85,12 @@ struct DiscRipJob::Run {
     size_t poolBlocks = DiscRipJob::kPoolBlocks; // for the number of workers
     std::vector<TrackLane> lanes;
     std::deque<size_t> waiting; // tracks the reader has begun and no worker has taken
+    size_t idleWorkers = 0; // workers waiting for a track
     bool readerDone = false;
+    bool spillAllowed = false; // with more than one worker, until a spill file fails
+    std::string spillError;
+    uint64_t spilledBytes = 0; // the reader's alone
+    std::unique_ptr<uint8_t[]> scratch; // the reader's block for what it spills
     std::atomic<bool> failed { false }; // read without the lock by stopping()
     std::string firstError;
     std::vector<TrackOutcome> outcomes;
@@ -98,6 +111,15 @@ struct DiscRipJob::Run {
     { }
 
     bool stopping() const { return failed || cancelled.load(); }
+
+    // Under the lock.
+    bool poolHasRoom() const { return !freeBlocks.empty() || allocatedBlocks < poolBlocks; }
+    // A worker would sit idle until the reader reaches a later track, so the reader should not wait for
+    // the pool in this one (under the lock).
+    bool workerStarved(size_t index) const
+    {
+        return spillAllowed && index + 1 < lanes.size() && idleWorkers > waiting.size();
+    }
 
     // A cancel from outside: every wait looks at its condition again.
     void stop()
@@ -153,8 +175,9 @@ struct DiscRipJob::Run {
 
     void readAll();
     void readTrack(size_t index);
+    bool spillBlock(TrackLane& lane, const uint8_t* data, size_t bytes, uint64_t& offset);
     void work();
-    void encodeTrack(size_t index);
+    void encodeTrack(size_t index, std::unique_ptr<uint8_t[]>& readBack);
 };
 
 void DiscRipJob::Run::readAll()
@@ -207,37 +230,66 @@ void DiscRipJob::Run::readTrack(size_t index)
         request.observer->trackBegins(track, lane.sectors);
     uint64_t delivered = 0;
     bool stopped = false;
+    // Takes a pool block under the lock; a new one is left to allocate after it.
+    auto takePoolBlock = [&](Block& block) {
+        if (!freeBlocks.empty()) {
+            block.data = std::move(freeBlocks.back());
+            freeBlocks.pop_back();
+        } else {
+            ++allocatedBlocks;
+        }
+    };
+    // The reader fills blocks whole: no zeroing first.
+    auto allocate = [](Block& block) {
+        if (!block.data)
+            block.data = std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes);
+    };
     while (delivered < lane.sectors) {
         Block block;
+        bool spilling = false;
         {
             std::unique_lock lock(mutex);
-            blockFreed.wait(
-                lock, [&] { return stopping() || !freeBlocks.empty() || allocatedBlocks < poolBlocks; });
+            blockFreed.wait(lock, [&] { return stopping() || poolHasRoom() || workerStarved(index); });
             if (stopping()) {
                 stopped = true;
                 break;
             }
-            if (!freeBlocks.empty()) {
-                block.data = std::move(freeBlocks.back());
-                freeBlocks.pop_back();
-            } else {
-                ++allocatedBlocks;
-            }
+            spilling = !poolHasRoom();
+            if (!spilling)
+                takePoolBlock(block);
         }
-        if (!block.data) // the reader fills it whole: no zeroing first
-            block.data = std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes);
+        if (!spilling)
+            allocate(block);
+        else if (!scratch)
+            scratch = std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes);
+        uint8_t* into = spilling ? scratch.get() : block.data.get();
         const size_t want
             = static_cast<size_t>(std::min<uint64_t>(DiscRipJob::kBlockSectors, lane.sectors - delivered));
-        const size_t got = std::min(source->read(block.data.get(), want), want);
+        const size_t got = std::min(source->read(into, want), want);
         if (got == 0) {
-            std::lock_guard lock(mutex);
-            freeBlocks.push_back(std::move(block.data));
+            if (!spilling) {
+                std::lock_guard lock(mutex);
+                freeBlocks.push_back(std::move(block.data));
+            }
             break;
         }
         block.bytes = got * VLR_SECTOR_SIZE;
         delivered += got;
         if (request.observer)
-            request.observer->pcm(track, block.data.get(), block.bytes);
+            request.observer->pcm(track, into, block.bytes);
+        if (spilling && !spillBlock(lane, into, block.bytes, block.spillOffset)) {
+            // The spill failed: this block waits for the pool as every block did before.
+            std::unique_lock lock(mutex);
+            blockFreed.wait(lock, [&] { return stopping() || poolHasRoom(); });
+            if (stopping()) {
+                stopped = true;
+                break;
+            }
+            takePoolBlock(block);
+            lock.unlock();
+            allocate(block);
+            std::memcpy(block.data.get(), into, block.bytes);
+        }
         std::lock_guard lock(mutex);
         lane.blocks.push_back(std::move(block));
         workChanged.notify_all();
@@ -262,13 +314,34 @@ void DiscRipJob::Run::readTrack(size_t index)
     workChanged.notify_all();
 }
 
+// Appends a block the reader has read to the lane's spill file, making the file first. A failure turns
+// spilling off for the rest of the run; it costs speed, never the rip.
+bool DiscRipJob::Run::spillBlock(TrackLane& lane, const uint8_t* data, size_t bytes, uint64_t& offset)
+{
+    std::string error;
+    if (!lane.spill)
+        lane.spill = SpillFile::create(error);
+    if (lane.spill && lane.spill->append(data, bytes, offset, error)) {
+        spilledBytes += bytes;
+        return true;
+    }
+    std::lock_guard lock(mutex);
+    spillAllowed = false;
+    spillError = error;
+    return false;
+}
+
 void DiscRipJob::Run::work()
 {
+    std::unique_ptr<uint8_t[]> readBack; // one block, for what the reader spilled
     for (;;) {
         size_t index = 0;
         {
             std::unique_lock lock(mutex);
+            ++idleWorkers;
+            blockFreed.notify_all(); // a reader waiting for the pool may spill instead
             workChanged.wait(lock, [&] { return stopping() || !waiting.empty() || readerDone; });
+            --idleWorkers;
             if (stopping() || waiting.empty())
                 return;
             index = waiting.front();
@@ -276,12 +349,12 @@ void DiscRipJob::Run::work()
             outcomes[index].status = TrackStatus::Running;
         }
         report(index, TrackStatus::Running);
-        encodeTrack(index);
+        encodeTrack(index, readBack);
         report(index, outcomes[index].status);
     }
 }
 
-void DiscRipJob::Run::encodeTrack(size_t index)
+void DiscRipJob::Run::encodeTrack(size_t index, std::unique_ptr<uint8_t[]>& readBack)
 {
     TrackOutcome& outcome = outcomes[index]; // this worker's alone while it runs the track
     TrackLane& lane = lanes[index];
@@ -312,12 +385,21 @@ void DiscRipJob::Run::encodeTrack(size_t index)
                 block = std::move(lane.blocks.front());
                 lane.blocks.pop_front();
             }
-            const auto* frames = reinterpret_cast<const int16_t*>(block.data.get());
+            const uint8_t* pcm = block.data.get();
+            if (!pcm) {
+                if (!readBack)
+                    readBack = std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes);
+                std::string why;
+                if (!lane.spill->read(block.spillOffset, readBack.get(), block.bytes, why))
+                    throw std::runtime_error("track " + std::to_string(outcome.track) + ": " + why);
+                pcm = readBack.get();
+            }
+            const auto* frames = reinterpret_cast<const int16_t*>(pcm);
             const size_t count = block.bytes / 4;
             encoder->encode(frames, count);
             if (lane.meter)
                 lane.meter->add(frames, count);
-            {
+            if (block.data) {
                 std::lock_guard lock(mutex);
                 freeBlocks.push_back(std::move(block.data));
                 blockFreed.notify_one();
@@ -333,6 +415,10 @@ void DiscRipJob::Run::encodeTrack(size_t index)
                 shownPercent = percent;
                 report(index, TrackStatus::Running);
             }
+        }
+        if (end == End::Complete) {
+            std::lock_guard lock(mutex); // the reader is done with the lane
+            lane.spill.reset();
         }
         if (end != End::Failed) {
             encoder->finish();
@@ -434,6 +520,8 @@ DiscRipResult DiscRipJob::run()
     unsigned jobs = request_.jobs ? request_.jobs : std::max(1u, std::thread::hardware_concurrency());
     jobs = std::min<unsigned>({ jobs, kMostJobs, static_cast<unsigned>(request_.tracks.size()) });
     run.poolBlocks = poolBlocks(jobs);
+    // One worker is never idle while the reader is in another track: it waits only for the next one.
+    run.spillAllowed = jobs > 1;
     {
         std::lock_guard lock(runMutex_);
         run_ = &run;
@@ -451,6 +539,8 @@ DiscRipResult DiscRipJob::run()
 
     result.tracks = run.outcomes;
     result.error = run.firstError;
+    result.spilledBytes = run.spilledBytes;
+    result.spillError = run.spillError;
     result.status = run.failed ? RunStatus::Failed : run.cancelled ? RunStatus::Cancelled : RunStatus::Done;
     if (request_.replayGain) {
         std::vector<const LoudnessMeter*> meters;

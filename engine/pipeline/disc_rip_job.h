@@ -1,8 +1,9 @@
 // A whole-disc rip: one reader thread reads the chosen tracks in disc order and hands their PCM through a
-// bounded pool of blocks to N encoder workers, each writing its own track file.
+// bounded pool of blocks to N encoder workers, each writing its own track file. When the pool is full and
+// a worker has no track, the reader puts the rest of its track in a temporary file and goes on to the next.
 //
 //   drive --> reader thread --> [ block pool, at most kPoolBytes ] --> worker 1 .. N --> track files
-//              (observer sees                                          (ReplayGain measured
+//              (observer sees   [ spill file when a worker idles ]    (ReplayGain measured
 //               every block)                                            on the same blocks)
 #pragma once
 
@@ -90,6 +91,10 @@ struct DiscRipResult {
     std::vector<TrackOutcome> tracks; // in request order
     std::optional<Loudness> albumGain;
     std::string error; // the first failure
+    // PCM the reader put in temporary files to keep every worker busy, and why it stopped doing so (a
+    // spill that fails only costs speed).
+    uint64_t spilledBytes = 0;
+    std::string spillError;
     uint64_t unreadableSectors() const;
 };
 

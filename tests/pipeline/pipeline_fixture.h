@@ -6,9 +6,51 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pipelinetest {
+
+inline std::vector<uint8_t> wavOf(const std::vector<uint8_t>& pcm)
+{
+    testsupport::ScopedTempDir tmp;
+    riptest::writeWav(tmp.file("x.wav"), pcm);
+    return testsupport::readFile(tmp.file("x.wav"));
+}
+
+// Records what the reader thread hands over.
+class CountingObserver : public vlr::TrackObserver {
+public:
+    void trackBegins(uint32_t track, uint64_t) override
+    {
+        std::lock_guard lock(mutex);
+        begun.push_back(track);
+        changed.notify_all();
+    }
+    void pcm(uint32_t, const uint8_t*, size_t bytes) override
+    {
+        std::lock_guard lock(mutex);
+        ++blocks;
+        this->bytes += bytes;
+        changed.notify_all();
+    }
+    void trackEnds(uint32_t track, bool completed) override
+    {
+        std::lock_guard lock(mutex);
+        ended.emplace_back(track, completed);
+        changed.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<uint32_t> begun;
+    std::vector<std::pair<uint32_t, bool>> ended;
+    size_t blocks = 0;
+    uint64_t bytes = 0;
+};
 
 class PipelineTest : public ::testing::Test {
 protected:
