@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Rips a generated 10-track, 10-minute disc to MP3 128 and to FLAC level 5 with one and with two encoders,
 # and in the same run encodes the same tracks one after the other with lame and flac; prints the ratios.
-# Then the peak memory of a 99-track rip (/usr/bin/time -v).
+# Then, for information, a disc of four 4-minute tracks to FLAC with --jobs 2 against --jobs 1 (tracks far
+# longer than the block pool, where the reader runs ahead through a temporary file), and the peak memory of
+# a 99-track rip (/usr/bin/time -v).
 # Usage: bench/pipeline/run.sh [BIN_DIR]   (BIN_DIR: the build's bin folder, default build/bin)
 # RUNS=N sets the rounds (default 3). Each round runs every command once, in turn, so a busy machine slows
 # all of them alike; the best time of each command is compared. The wall-clock ratios need idle cores:
@@ -23,7 +25,8 @@ trap 'rm -rf "$work"' EXIT
 tracks=()
 for ((t = 0; t < 10; ++t)); do tracks+=(audio:4500); done # a minute each
 "$bin/vellora-discgen" --out "$work/disc" --name bench "${tracks[@]}" >/dev/null
-export VELLORA_DRIVES="D=$work/disc/bench.cue" XDG_CONFIG_HOME="$work/config"
+"$bin/vellora-discgen" --out "$work/long" --name long audio:18000 audio:18000 audio:18000 audio:18000 >/dev/null
+export VELLORA_DRIVES="D=$work/disc/bench.cue;E=$work/long/long.cue" XDG_CONFIG_HOME="$work/config"
 cli="$bin/vellora-cli"
 # The reference tools read the same PCM, from the WAV files a rip makes.
 "$cli" rip D all --offline --format wav --out "$work/ref" >/dev/null 2>&1
@@ -39,7 +42,9 @@ flac_jobs2() { "$cli" rip D all --offline --format flac --jobs 2 --overwrite --o
 flac_jobs1() { "$cli" rip D all --offline --format flac --jobs 1 --overwrite --out "$out/f1"; }
 flac_seq() { for f in "$work"/ref/*.wav; do flac --silent -f -5 -o "$out/ref.flac" "$f"; done; }
 flac_seq_verify() { for f in "$work"/ref/*.wav; do flac --silent -f -5 -V -o "$out/ref.flac" "$f"; done; }
-commands=(mp3_jobs2 mp3_jobs1 lame_seq flac_jobs2 flac_jobs1 flac_seq flac_seq_verify)
+long_jobs2() { "$cli" rip E all --offline --format flac --jobs 2 --overwrite --out "$out/l2"; }
+long_jobs1() { "$cli" rip E all --offline --format flac --jobs 1 --overwrite --out "$out/l1"; }
+commands=(mp3_jobs2 mp3_jobs1 lame_seq flac_jobs2 flac_jobs1 flac_seq flac_seq_verify long_jobs2 long_jobs1)
 
 time_rounds "$runs" "$work/times" "${commands[@]}"
 load=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -76,6 +81,8 @@ END {
   check("FLAC: --jobs 1 CPU / flac -5 CPU", busy["flac_jobs1"] / busy["flac_seq"], "<=", 1.1)
   check("FLAC: --jobs 1 CPU / flac -5 -V CPU", busy["flac_jobs1"] / busy["flac_seq_verify"], "<=", 1.1)
   check("FLAC: sequential flac -5 wall / --jobs 2 wall", wall["flac_seq"] / wall["flac_jobs2"], ">=", 1.8)
+  printf "4 tracks of 4 minutes to FLAC -5: --jobs 1 wall %.3f s / --jobs 2 wall %.3f s = %.3f (information)\n",
+    wall["long_jobs1"], wall["long_jobs2"], wall["long_jobs1"] / wall["long_jobs2"]
   printf "99-track rip to FLAC: %d files, peak resident memory %.1f MB (target <= 64 MB) %s\n", files,
     rss / 1024, rss / 1024 <= 64 ? "ok" : "MISSED"
 }' "$work/times"
