@@ -5,10 +5,18 @@
 
 #include <chrono>
 #include <filesystem>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
+
+#ifdef _WIN32
+constexpr const char* kTempFolder = "TMP"; // the first place the system looks
+#else
+constexpr const char* kTempFolder = "TMPDIR";
+#endif
 
 using namespace vlr;
 using pipelinetest::CountingObserver;
@@ -63,7 +71,7 @@ TEST_F(SpillTest, ASlowFirstTrackNoLongerKeepsTheSecondWorkerIdle)
     CountingObserver observer;
     bool reached = false;
     {
-        testsupport::ScopedEnv tmpdir("TMPDIR", tmp.path().string());
+        testsupport::ScopedEnv tmpdir(kTempFolder, tmp.path().string());
         DiscRipRequest r = request(OutputFormat::Wav, 2, { 1, 2, 3 });
         // The reader reaches track 2 while track 1's worker has not encoded a sample of it.
         holdTrackOne(
@@ -87,27 +95,28 @@ TEST_F(SpillTest, ASpillFileThatCannotBeMadeOnlyBringsBackTheWait)
 {
     testsupport::ScopedTempDir tmp;
     testsupport::writeFile(tmp.file("plain"), "x");
-    std::filesystem::create_directory(tmp.path() / "locked");
-    ::chmod((tmp.path() / "locked").c_str(), 0500);
     struct Case {
         const char* name;
         std::string folder;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         { "missing folder", tmp.file("missing") },
         { "a file", tmp.file("plain") },
-        { "read-only folder", tmp.file("locked") },
     };
+#ifndef _WIN32
+    std::filesystem::create_directory(tmp.path() / "locked");
+    ::chmod((tmp.path() / "locked").c_str(), 0500);
+    if (::geteuid() != 0) // permissions do not stop root
+        cases.push_back({ "read-only folder", tmp.file("locked") });
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.folder == tmp.file("locked") && ::geteuid() == 0)
-            continue; // permissions do not stop root
         DiscRipResult result;
         CountingObserver observer;
         bool spilled = false;
         size_t seenLater = 0;
         {
-            testsupport::ScopedEnv tmpdir("TMPDIR", c.folder);
+            testsupport::ScopedEnv tmpdir(kTempFolder, c.folder);
             DiscRipRequest r = request(OutputFormat::Wav, 2, { 1, 2, 3 });
             r.overwrite = true;
             // A block read beyond the pool can only be one the reader meant to spill.
@@ -135,7 +144,9 @@ TEST_F(SpillTest, ASpillFileThatCannotBeMadeOnlyBringsBackTheWait)
         EXPECT_EQ(7800u * 2352, observer.bytes);
         expectEveryTrackWhole();
     }
+#ifndef _WIN32
     ::chmod((tmp.path() / "locked").c_str(), 0700);
+#endif
 }
 
 } // namespace
