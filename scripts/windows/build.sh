@@ -3,6 +3,7 @@
 # mingw-w64, against the libraries scripts/windows/build-deps.sh builds once per machine. Every DLL a program
 # needs lands beside it in BUILD_DIR/bin. Extra arguments go to CMake's configure step.
 # Usage: scripts/windows/build.sh [BUILD_DIR] [-DOPTION=VALUE...] [--target T...]   (default: build-win64)
+# Environment: VELLORA_WIN_DEPS=DIR skips build-deps.sh and builds against that prefix.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/compiler-cache.sh"
@@ -18,7 +19,9 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-deps=$("$root/scripts/windows/build-deps.sh" | tail -1)
+# VELLORA_WIN_DEPS=DIR uses a dependency prefix built before (build-deps.sh prints its folder last).
+deps=${VELLORA_WIN_DEPS:-$("$root/scripts/windows/build-deps.sh" | tail -1)}
+[ -f "$deps/.complete" ] || { echo "windows: $deps is not a complete dependency prefix" >&2; exit 1; }
 # Only the Windows libraries: never the machine's own pkg-config files.
 export VELLORA_WIN_DEPS=$deps PKG_CONFIG_LIBDIR=$deps/lib/pkgconfig PKG_CONFIG_PATH= PKG_CONFIG_SYSROOT_DIR=
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \

@@ -200,6 +200,8 @@ const BadCase kCases[] = {
             return s;
         },
         "the source file itself", true },
+#ifndef _WIN32
+    // Links and FIFOs: POSIX matters, checked by the Linux build.
     { "wav_onto_a_symlink_to_its_source", Direction::ToWav,
         [](BadInputTest& t, const std::string& s) {
             fs::copy_file(t.ownMp3("good", 44100), s);
@@ -222,6 +224,7 @@ const BadCase kCases[] = {
             return t.file("fifo.mp3");
         },
         "FIFO" },
+#endif
 };
 
 TEST_F(BadInputTest, EveryCaseFailsCleanlyAndLeavesTheSourceAsItWas)
@@ -259,6 +262,7 @@ TEST_F(BadInputTest, EveryCaseFailsCleanlyAndLeavesTheSourceAsItWas)
     }
 }
 
+#ifndef _WIN32 // a child process with a file size limit: POSIX only
 TEST_F(BadInputTest, ADestinationThatFillsUpMidwayFailsAndIsRemoved)
 {
     // The child process may write files of at most 64 KiB, as on a disk that runs full.
@@ -286,6 +290,8 @@ TEST_F(BadInputTest, ADestinationThatFillsUpMidwayFailsAndIsRemoved)
         EXPECT_FALSE(fs::exists(destination));
     }
 }
+
+#endif
 
 TEST_F(MorrelTest, NothingIsConvertedWhileTheConverterIsStopped)
 {

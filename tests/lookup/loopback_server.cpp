@@ -1,36 +1,106 @@
 #include "loopback_server.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace lookuptest {
 
 namespace {
 constexpr auto kPatience = std::chrono::seconds(10);
+
+#ifdef _WIN32
+// Winsock's names for the few calls the server makes; its sockets are not inherited by default.
+SOCKET native(SocketFd fd)
+{
+    return static_cast<SOCKET>(fd);
+}
+int pollOne(SocketFd fd, int timeoutMs)
+{
+    WSAPOLLFD p { native(fd), POLLIN, 0 };
+    return ::WSAPoll(&p, 1, timeoutMs);
+}
+void closeSocket(SocketFd fd)
+{
+    ::closesocket(native(fd));
+}
+SocketFd openSocket()
+{
+    const SOCKET s = ::socket(AF_INET, SOCK_STREAM, 0);
+    return s == INVALID_SOCKET ? -1 : static_cast<SocketFd>(s);
+}
+SocketFd acceptOne(SocketFd listening)
+{
+    const SOCKET s = ::accept(native(listening), nullptr, nullptr);
+    return s == INVALID_SOCKET ? -1 : static_cast<SocketFd>(s);
+}
+long sendSome(SocketFd fd, const char* data, size_t size)
+{
+    return ::send(native(fd), data, static_cast<int>(size), 0);
+}
+long receiveSome(SocketFd fd, char* data, size_t size)
+{
+    return ::recv(native(fd), data, static_cast<int>(size), 0);
+}
+using AddressLength = int;
+#else
+int native(SocketFd fd)
+{
+    return static_cast<int>(fd);
+}
+int pollOne(SocketFd fd, int timeoutMs)
+{
+    pollfd p { native(fd), POLLIN, 0 };
+    return ::poll(&p, 1, timeoutMs);
+}
+void closeSocket(SocketFd fd)
+{
+    ::close(native(fd));
+}
+SocketFd openSocket()
+{
+    return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+SocketFd acceptOne(SocketFd listening)
+{
+    return ::accept4(native(listening), nullptr, nullptr, SOCK_CLOEXEC);
+}
+long sendSome(SocketFd fd, const char* data, size_t size)
+{
+    return ::send(native(fd), data, size, MSG_NOSIGNAL);
+}
+long receiveSome(SocketFd fd, char* data, size_t size)
+{
+    return ::recv(native(fd), data, size, 0);
+}
+using AddressLength = socklen_t;
+#endif
 } // namespace
 
 Connection::~Connection()
 {
-    ::close(fd_);
+    closeSocket(fd_);
 }
 
 bool Connection::fill()
 {
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
     while (!server_.stopping() && std::chrono::steady_clock::now() < giveUp) {
-        pollfd p { fd_, POLLIN, 0 };
-        if (::poll(&p, 1, 50) <= 0)
+        if (pollOne(fd_, 50) <= 0)
             continue;
         char chunk[4096];
-        const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+        const long n = receiveSome(fd_, chunk, sizeof chunk);
         if (n <= 0)
             return false;
         pending_.append(chunk, static_cast<size_t>(n));
@@ -57,7 +127,7 @@ void Connection::send(const std::string& bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        const long n = sendSome(fd_, bytes.data() + done, bytes.size() - done);
         if (n <= 0)
             return; // the client went away: what it missed is the test's to notice
         done += static_cast<size_t>(n);
@@ -73,15 +143,20 @@ void Connection::waitForClose()
 LoopbackServer::LoopbackServer(Handler handler)
     : handler_(std::move(handler))
 {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+#ifdef _WIN32
+    WSADATA data;
+    if (::WSAStartup(MAKEWORD(2, 2), &data) != 0)
+        throw std::runtime_error("loopback server: no Winsock");
+#endif
+    listenFd_ = openSocket();
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(listenFd_, 16) != 0
-        || ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    AddressLength length = sizeof address;
+    if (listenFd_ < 0 || ::bind(native(listenFd_), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(native(listenFd_), 16) != 0
+        || ::getsockname(native(listenFd_), reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("loopback server: cannot listen");
     port_ = ntohs(address.sin_port);
     acceptor_ = std::thread([this] { acceptLoop(); });
@@ -93,7 +168,10 @@ LoopbackServer::~LoopbackServer()
     acceptor_.join();
     for (auto& worker : workers_)
         worker.join();
-    ::close(listenFd_);
+    closeSocket(listenFd_);
+#ifdef _WIN32
+    ::WSACleanup();
+#endif
 }
 
 void LoopbackServer::stop()
@@ -104,10 +182,9 @@ void LoopbackServer::stop()
 void LoopbackServer::acceptLoop()
 {
     while (!stopping_) {
-        pollfd p { listenFd_, POLLIN, 0 };
-        if (::poll(&p, 1, 50) <= 0)
+        if (pollOne(listenFd_, 50) <= 0)
             continue;
-        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        const SocketFd fd = acceptOne(listenFd_);
         if (fd < 0)
             continue;
         ++connections_;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -15,9 +16,12 @@ namespace lookuptest {
 
 class LoopbackServer;
 
+// A socket: a descriptor on POSIX systems, a Winsock SOCKET (pointer-sized) on Windows; -1 when none.
+using SocketFd = std::intptr_t;
+
 class Connection {
 public:
-    Connection(int fd, LoopbackServer& server)
+    Connection(SocketFd fd, LoopbackServer& server)
         : fd_(fd)
         , server_(server)
     { }
@@ -35,7 +39,7 @@ public:
 private:
     bool fill();
 
-    int fd_;
+    SocketFd fd_;
     LoopbackServer& server_;
     std::string pending_;
 };
@@ -62,7 +66,7 @@ private:
     void acceptLoop();
 
     Handler handler_;
-    int listenFd_ = -1;
+    SocketFd listenFd_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_ { false };
     std::atomic<int> connections_ { 0 };

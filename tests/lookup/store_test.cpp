@@ -103,7 +103,9 @@ TEST(LocalStore, SaveWritesWholeFilesUnderSafeNames)
         EXPECT_FALSE(saveToStore(root.path(), category, id, "x")) << category << " " << id;
     EXPECT_FALSE(std::filesystem::exists(root.path().parent_path() / "escape"));
 
-    // A store that cannot be written: false, and no stray temporary file.
+    // A store that cannot be written: false, and no stray temporary file (POSIX permissions; root ignores
+    // them).
+#ifndef _WIN32
     if (geteuid() != 0) {
         ScopedTempDir locked;
         std::filesystem::create_directories(locked.path() / "rock");
@@ -111,6 +113,7 @@ TEST(LocalStore, SaveWritesWholeFilesUnderSafeNames)
         EXPECT_FALSE(saveToStore(locked.path(), "rock", "0f001d03", "x"));
         ::chmod((locked.path() / "rock").c_str(), 0700);
     }
+#endif
     ScopedTempDir blocked;
     file(blocked.path() / "rock", "a file where the category folder should be");
     EXPECT_FALSE(saveToStore(blocked.path(), "rock", "0f001d03", "x"));

@@ -104,6 +104,7 @@ TEST_F(PipelineTest, ProgressAnsweringFalseStopsAsCancelDoes)
         [](const TrackOutcome& t) { return t.status == TrackStatus::Cancelled; }));
 }
 
+#ifndef _WIN32 // a FIFO in the way
 TEST_F(PipelineTest, OneTrackThatCannotBeWrittenFailsTheRunAndLeavesNoIncompleteFile)
 {
     // Track 3's name is taken by a FIFO: the opener refuses it without blocking.
@@ -126,6 +127,7 @@ TEST_F(PipelineTest, OneTrackThatCannotBeWrittenFailsTheRunAndLeavesNoIncomplete
     }
     EXPECT_NE(TrackStatus::Done, result.tracks[3].status);
 }
+#endif
 
 TEST_F(PipelineTest, FileCompleteRefusingFailsTheTrackAndRemovesItsFile)
 {

@@ -39,6 +39,7 @@ class CliRip : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        VELLORA_LINUX_ONLY("the commands run through the POSIX shell (quoting, redirections)");
         // Track 1: a minute, 2 and 4 short, 3 data.
         disc = discgen::writeImage(dir.file("disc"), "disc",
             { { Kind::Audio, 4500 }, { Kind::Audio, 40 }, { Kind::Mode1, 50 }, { Kind::Audio, 30 } });
@@ -168,6 +169,7 @@ TEST_F(CliRip, UnreadableSectorsAreNoPlainSuccess)
     EXPECT_NE(std::string::npos, err.find("Track 04.wav: failed")) << err;
 }
 
+#ifndef _WIN32 // a link and a FIFO in the way; a child process interrupted with SIGINT
 TEST_F(CliRip, OutputsThatAreNoRegularFileAreRefused)
 {
     ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue);
@@ -231,5 +233,6 @@ TEST_F(CliRip, CtrlCStopsTheRipAndSaysSo)
     EXPECT_TRUE(fs::exists(folder + "/Track 01.mp3")) << "what was ripped stays";
     EXPECT_FALSE(fs::exists(folder + "/Track 02.mp3")) << "the run stops";
 }
+#endif
 
 } // namespace

@@ -13,6 +13,15 @@
 #include <sys/wait.h>
 #include <vector>
 
+// The Windows build runs its tests under Wine. Cases about POSIX-only matters (links, FIFOs, devices, file
+// size limits) and fixtures that shell out to the Linux tools are the Linux build's: there they are skipped,
+// saying why. Cases that would not even compile there sit behind #ifndef _WIN32 instead.
+#ifdef _WIN32
+#define VELLORA_LINUX_ONLY(why) GTEST_SKIP() << "Linux only: " << (why)
+#else
+#define VELLORA_LINUX_ONLY(why) static_cast<void>(0)
+#endif
+
 namespace testsupport {
 
 // A fresh folder under the system's temp folder, removed with everything in it at scope end.

@@ -30,6 +30,7 @@ bool validUtf8WithoutControls(const std::string& s)
     return true;
 }
 
+#ifndef _WIN32 // links and a FIFO
 TEST(TagWriterRefuses, PathsThatAreNotPlainAudioFiles)
 {
     ScopedTempDir dir;
@@ -73,6 +74,8 @@ TEST(TagWriterRefuses, PathsThatAreNotPlainAudioFiles)
     EXPECT_EQ(std::vector<uint8_t>(4000, 'x'), readFile(dir.file("text.mp3")))
         << "a file that is no MP3 stays as it was";
 }
+
+#endif
 
 TEST(TagWriterCleans, HostileValuesBeforeTheyReachTheFile)
 {

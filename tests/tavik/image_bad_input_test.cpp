@@ -119,7 +119,12 @@ TEST_P(BadInput, NullWithAReason)
     writeFile(dir.file("g.bin"), std::string(100 * discgen::kSectorSize, '\1'));
     writeFile(dir.file("e.bin"), "");
     std::filesystem::create_directory(dir.path() / "sub");
+#ifdef _WIN32
+    if (std::string(c.name) == "fifo_bin")
+        VELLORA_LINUX_ONLY("a FIFO");
+#else
     ASSERT_EQ(0, ::mkfifo(dir.file("fifo.bin").c_str(), 0600));
+#endif
     writeFile(dir.file("huge.bin"), "");
     std::filesystem::resize_file(dir.file("huge.bin"), uint64_t { 2 } << 30); // sparse
     writeFile(dir.file(c.sheet), c.text);
