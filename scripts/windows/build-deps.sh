@@ -70,16 +70,63 @@ mkdir -p "$prefix" "$cache/build-$key"
 work="$cache/build-$key"
 started=$(date +%s)
 
-# Unpacks the upstream tarball of a fetched source package into $work/NAME and prints the folder. Debian's
-# own patches are not applied: their tarballs are not served for every package, and one recipe fits all.
+# Patches of Debian's series this build leaves out; prints why, or nothing for a patch that applies. The
+# autotools libraries are built with the release's shipped configure and Makefile.in (Debian regenerates
+# them; that would need autoconf, automake and libtool here): a patch to their inputs alone would only make
+# the shipped files stale, and make would then ask for automake.
+skipped() { # name patch-file
+  local name=$1 file=$2
+  case $name/${file##*/} in
+    curl/90_gnutls.patch | curl/99_nss.patch)
+      echo "renames the library for Debian's GnuTLS/NSS builds (their rules take it off for the OpenSSL one too)"
+      return 0 ;;
+  esac
+  case $name in lame | curl | flac | libcdio) ;; *) return 0 ;; esac
+  local touched inputs only='(^|/)(configure\.(ac|in)|Makefile\.am|[^/]*\.m4|[^/]*\.pc\.in)$'
+  touched=$(sed -n 's/^+++ [^/ ]*\/\([^ \t]*\).*/\1/p' "$file")
+  inputs=$(grep -E "$only" <<<"$touched" | tr '\n' ' ') || true
+  # A patch that also changes sources is applied: should its build-system part matter, make stops loudly.
+  [ -n "$inputs" ] && ! grep -qvE "$only" <<<"$touched" &&
+    echo "changes only the build system's inputs (${inputs% }), which the shipped configure does not read"
+  return 0
+}
+
+# Unpacks a fetched source package into $work/NAME and prints the folder: with Debian's patches where the
+# archive serves its debian/ tarball (dpkg-source, less the patches skipped() names), else the upstream
+# tarball as it is. What was applied goes to $prefix/PATCHES.
 unpack() {
   local name=${1%%=*} version=${1#*=}
   local upstream=${version#*:}
   upstream=${upstream%-*}
-  local tarball
-  tarball=$(ls "$src/${name}_${upstream}".orig.tar.* | grep -v '\.asc$' | head -1)
-  rm -rf "${work:?}/$name" && mkdir -p "$work/$name"
-  tar -xf "$tarball" -C "$work/$name" --strip-components=1
+  local dsc="$src/${name}_${version#*:}.dsc" tarball file why applied=0 left=0
+  rm -rf "${work:?}/$name"
+  [ ! -f "$prefix/PATCHES" ] || sed -i "/^$name /d" "$prefix/PATCHES"
+  if [ -f "$dsc" ] && ls "$src/${name}_${version#*:}".debian.tar.* >/dev/null 2>&1; then
+    dpkg-source --no-check --skip-patches -x "$dsc" "$work/$name" >>"$buildlog" 2>&1
+    local series="$work/$name/debian/patches/series"
+    if [ -f "$series" ]; then
+      for file in $(sed 's/#.*//' "$series" | awk 'NF { print $1 }'); do
+        why=$(skipped "$name" "$work/$name/debian/patches/$file")
+        if [ -n "$why" ]; then
+          log "$name: skipping Debian's $file: $why"
+          sed -i "/^${file//./\\.}\([ \t].*\)\?$/d" "$series"
+          echo "$name $version skipped $file: $why" >>"$prefix/PATCHES"
+          left=$((left + 1))
+        fi
+      done
+      dpkg-source --before-build "$work/$name" >>"$buildlog" 2>&1
+      applied=$(sed 's/#.*//' "$series" | awk 'NF' | wc -l)
+    fi
+    echo "$name $version: Debian source, $applied patches applied, $left skipped" >>"$prefix/PATCHES"
+    log "$name $version: Debian source, $applied patches applied, $left skipped"
+  else
+    tarball=$(ls "$src/${name}_${upstream}".orig.tar.* | grep -v '\.asc$' | head -1)
+    mkdir -p "$work/$name"
+    tar -xf "$tarball" -C "$work/$name" --strip-components=1
+    echo "$name $version: upstream tarball only (the archive does not serve Debian's debian/ tarball)" \
+      >>"$prefix/PATCHES"
+    log "$name $version: the archive does not serve Debian's debian/ tarball: upstream source, unpatched"
+  fi
   echo "$work/$name"
 }
 
@@ -91,11 +138,16 @@ cmake_dep() { # dir build-args...
   cmake --install "$dir/_build" >>"$buildlog" 2>&1
 }
 
-configure_dep() { # dir configure-args...
+configure_only() { # dir configure-args...
   local dir=$1; shift
   (cd "$dir" && ./configure --host=$triplet --prefix="$prefix" --enable-shared --disable-static \
-     CC=$triplet-gcc-posix CXX=$triplet-g++-posix CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" \
-     PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" "$@" && make -j"$jobs" && make install) >>"$buildlog" 2>&1
+     --disable-dependency-tracking CC=$triplet-gcc-posix CXX=$triplet-g++-posix CPPFLAGS="-I$prefix/include" \
+     LDFLAGS="-L$prefix/lib" PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" "$@") >>"$buildlog" 2>&1
+}
+
+configure_dep() { # dir configure-args...
+  configure_only "$@"
+  (cd "$1" && make -j"$jobs" && make install) >>"$buildlog" 2>&1
 }
 
 build() { # name
@@ -104,9 +156,9 @@ build() { # name
   for spec in "${versions[@]}"; do [ "${spec%%=*}" = "$name" ] && break; done
   log "building $spec"
   local t0=$(date +%s)
-  dir=$(unpack "$spec")
   buildlog="$work/$name.log"
   trap 'log "$name failed; the end of $buildlog:"; tail -25 "$buildlog" >&2' ERR
+  dir=$(unpack "$spec")
   case $name in
     zlib)
       # The repacked tarball lacks win32/, whose resource script the Windows build compiles: a bare version
@@ -121,17 +173,31 @@ build() { # name
       cp -f "$prefix/lib/libdeflatestatic.lib" "$prefix/lib/libdeflate.a" ;;
     lame)
       sed -i '/lame_init_old/d' "$dir/include/libmp3lame.sym" # names a function the library lacks
-      configure_dep "$dir" --disable-frontend --disable-gtktest ;;
+      # The MP3s must equal the Linux build's to the byte. lame takes its single-precision SSE quantiser
+      # path whenever _M_X64 is defined, which mingw-w64's headers do and Linux's do not (Debian's library
+      # runs the C path on amd64); the two round differently. Report no SSE, as on Linux.
+      sed -i 's/defined( _M_X64 ) || //' "$dir/libmp3lame/util.c"
+      if grep -q '_M_X64' "$dir/libmp3lame/util.c"; then log "lame: util.c still tests _M_X64"; false; fi
+      # Debian's optimisation level. Without CFLAGS lame's configure adds its own, or, failing to parse
+      # this compiler's version, none at all (-O0).
+      configure_dep "$dir" --disable-frontend --disable-gtktest CFLAGS=-O2 ;;
     mpg123) cmake_dep "$dir/ports/cmake" -DBUILD_PROGRAMS=OFF -DBUILD_LIBOUT123=OFF -DBUILD_LIBSYN123=OFF ;;
     libsndfile) cmake_dep "$dir" -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF -DBUILD_PROGRAMS=OFF \
       -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF ;;
-    libcdio) configure_dep "$dir" --disable-cxx --disable-joliet --disable-cddb --disable-example-progs \
+    # CXX=no: with --disable-cxx the C++ compiler is never probed, yet libtool still configures its C++ tag
+    # as an unknown (MSVC-like) compiler, and those settings, the last written, name the import library
+    # libcdio-19.dll and leave no DLL at all.
+    libcdio) configure_dep "$dir" CXX=no --disable-cxx --disable-joliet --disable-cddb --disable-example-progs \
       --disable-cpp-progs --without-cd-drive --without-cd-info --without-cdda-player --without-cd-read \
       --without-iso-info --without-iso-read --disable-vcd-info ;;
-    curl) configure_dep "$dir" --with-schannel --disable-manual --disable-ftp --disable-file \
-      --disable-ldap --disable-ldaps --disable-rtsp --disable-dict --disable-telnet --disable-tftp \
-      --disable-pop3 --disable-imap --disable-smb --disable-smtp --disable-gopher --disable-mqtt \
-      --without-libpsl --without-brotli --without-zstd --without-libidn2 --without-nghttp2 --with-zlib="$prefix" ;;
+    curl)
+      configure_only "$dir" --with-schannel --disable-manual --disable-ftp --disable-file \
+        --disable-ldap --disable-ldaps --disable-rtsp --disable-dict --disable-telnet --disable-tftp \
+        --disable-pop3 --disable-imap --disable-smb --disable-smtp --disable-gopher --disable-mqtt \
+        --without-libpsl --without-brotli --without-zstd --without-libidn2 --without-nghttp2 --with-zlib="$prefix"
+      # The library, its headers and pkg-config file only: no curl.exe, manual or tests.
+      (cd "$dir" && make -C lib -j"$jobs" && make -C lib install && make -C include install &&
+        make install-pkgconfigDATA) >>"$buildlog" 2>&1 ;;
     flac) configure_dep "$dir" --disable-ogg --disable-programs --disable-cpplibs --disable-examples \
       --disable-doxygen-docs --disable-xmms-plugin --disable-stack-smash-protection --disable-fortify-source ;;
     taglib) cmake_dep "$dir" -DCMAKE_CXX_FLAGS=-I/usr/include/utf8cpp -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
