@@ -12,5 +12,11 @@ add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/common/win/posix_compat.
 # Their definitions, linked into every library and program (those of pwrite, pread, fsync and sigaction).
 add_library(vlr_posix_compat STATIC ${CMAKE_SOURCE_DIR}/common/win/posix_compat_win.cpp)
 link_libraries(vlr_posix_compat)
+# GCC 12 warns of overlapping copies inside libstdc++'s string concatenation when it inlines it at -O3
+# (-Wrestrict, a known false positive of that release); nothing of ours is concerned.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
+# Our DLLs carry their targets' names (VLR_DLL.dll, Tavik_DLL.dll, ...), not the "lib" prefix of
+# mingw's default; their import libraries keep theirs (libVLR_DLL.dll.a).
+set(CMAKE_SHARED_LIBRARY_PREFIX "")
 # No GUI, desktop data or installer here: the engine, its layers and the command-line program.
 set(VELLORA_BUILD_GUI OFF CACHE BOOL "Build the Qt GUI program" FORCE)

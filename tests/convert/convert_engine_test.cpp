@@ -1,6 +1,7 @@
 // The engine's side of a conversion: start the converter, convert, stop it, on every way out.
 #include "convert/file_conversion.h"
 #include "morrel.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,7 @@ TEST(FileConversion, EveryConversionIsStartConvertStopAndReturnsTheConvertersRes
 
 TEST(FileConversion, TheEngineUsesTheConverterLibrary)
 {
+    VELLORA_LINUX_ONLY("a constant table holds the import stubs of the DLL's functions, not their addresses");
     const auto& library = vlr::converterLibrary();
     EXPECT_EQ(&Morrel_OnInit, library.onInit);
     EXPECT_EQ(&Morrel_WAV_to_MP3, library.wavToMp3);

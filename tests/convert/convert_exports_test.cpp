@@ -94,6 +94,7 @@ protected:
 
 TEST_F(ConvertCli, ConvertsEachFileIntoTheFolderAndBack)
 {
+    VELLORA_LINUX_ONLY("the commands run through the POSIX shell (quoting, redirections)");
     const std::string a = tone("a.wav", 44100);
     const std::string b = tone("b.wav", 22050);
     const std::string out = dir_.file("out");
@@ -110,6 +111,7 @@ TEST_F(ConvertCli, ConvertsEachFileIntoTheFolderAndBack)
 
 TEST_F(ConvertCli, KeepsExistingFilesGoesOnAfterABadOneAndRefusesBadRequests)
 {
+    VELLORA_LINUX_ONLY("the commands run through the POSIX shell (quoting, redirections)");
     const std::string good = tone("good.wav", 4410);
     const std::string bad = dir_.file("bad.wav");
     testsupport::writeFile(bad, "not audio at all");

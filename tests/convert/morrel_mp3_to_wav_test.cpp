@@ -32,6 +32,7 @@ void expectSystemWav(const std::string& path)
 
 TEST_F(MorrelTest, OwnMp3DecodesSampleForSampleLikeMpg123)
 {
+    VELLORA_LINUX_ONLY("the reference comes from the mpg123 program");
     const int64_t frames = 100003;
     const std::string mp3 = ownMp3("tone", frames);
     const std::string wav = file("tone-back.wav");
@@ -68,6 +69,7 @@ const ForeignMp3 kForeign[] = {
 
 TEST_F(MorrelTest, ForeignMp3sComeOutAs44100HzStereoOfTheSameDuration)
 {
+    VELLORA_LINUX_ONLY("the MP3s come from the lame program");
     for (const auto& f : kForeign) {
         SCOPED_TRACE(f.name);
         const int64_t frames = f.rate * 2;

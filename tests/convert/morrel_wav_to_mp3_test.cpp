@@ -59,6 +59,7 @@ TEST_F(MorrelTest, EveryWavVariantEncodesAtItsLengthAndLevel)
 
 TEST_F(MorrelTest, SixteenBitStereoDecodesToTheSourceLengthAndMatchesLame)
 {
+    VELLORA_LINUX_ONLY("the reference comes from the lame program");
     // An odd length, not a multiple of the frame size, so padding at either end would show.
     const int64_t frames = 100003;
     const std::string wav = file("tone.wav");

@@ -41,6 +41,9 @@ protected:
             + arguments + " >" + file + " 2>/dev/null");
         const auto bytes = testsupport::readFile(file);
         out.assign(bytes.begin(), bytes.end());
+#ifdef _WIN32
+        std::erase(out, '\r'); // the program's output is text: lines end in CR LF there
+#endif
         return code;
     }
 };

@@ -36,12 +36,21 @@ TEST(LocalStore, RootFromTheEnvironment)
     ScopedEnv data("XDG_DATA_HOME", "/x/data");
     ScopedEnv home("HOME", "/x/home");
     EXPECT_EQ("/x/cddb", storeRoot());
+#ifdef _WIN32
+    {
+        // The user's roaming application data, whatever the XDG variables say.
+        ScopedEnv noCddb("VELLORA_CDDB_DIR", std::nullopt);
+        ScopedEnv appData("APPDATA", "C:\\x\\roaming");
+        EXPECT_EQ(std::filesystem::path("C:\\x\\roaming\\Vellora\\cddb"), storeRoot());
+    }
+#else
     {
         ScopedEnv noCddb("VELLORA_CDDB_DIR", std::nullopt);
         EXPECT_EQ("/x/data/vellora/cddb", storeRoot());
         ScopedEnv noData("XDG_DATA_HOME", "");
         EXPECT_EQ("/x/home/.local/share/vellora/cddb", storeRoot());
     }
+#endif
 }
 
 TEST(LocalStore, MatchesByIdAndTrackOffsets)

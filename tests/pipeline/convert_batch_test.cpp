@@ -15,6 +15,8 @@ using testsupport::readFile;
 
 TEST_F(PipelineTest, BatchConvertsFlacToEveryFormatAndCarriesTheTags)
 {
+    VELLORA_LINUX_ONLY(
+        "the Windows libsndfile is built without FLAC; the reference decode runs the flac program");
     // Sources: FLAC files of the disc, each with a title.
     DiscRipRequest rip = request(OutputFormat::Flac, 2, { 1, 3, 4 });
     rip.fileComplete = [](const TrackOutcome& t, const std::optional<Loudness>&, std::string& error) {

@@ -19,6 +19,7 @@ using testsupport::run;
 
 TEST_F(PipelineTest, FlacDecodesToTheDiscsBytesAtEveryLevel)
 {
+    VELLORA_LINUX_ONLY("the reference decode runs the flac program");
     for (int level : { 0, 5, 8 }) {
         SCOPED_TRACE(level);
         DiscRipRequest r = request(OutputFormat::Flac, 2, { 1, 2, 4 });
@@ -39,6 +40,7 @@ TEST_F(PipelineTest, FlacDecodesToTheDiscsBytesAtEveryLevel)
 
 TEST_F(PipelineTest, CbrMp3IsWhatTheLameProgramWrites)
 {
+    VELLORA_LINUX_ONLY("the reference comes from the lame program");
     DiscRipRequest r = request(OutputFormat::Mp3Cbr, 2, { 1, 3 });
     r.encode.bitRate = 192;
     const DiscRipResult result = DiscRipJob(r).run();
@@ -54,6 +56,7 @@ TEST_F(PipelineTest, CbrMp3IsWhatTheLameProgramWrites)
 
 TEST_F(PipelineTest, VbrMp3IsGaplessAndFollowsThePreset)
 {
+    VELLORA_LINUX_ONLY("the reference comes from the lame program");
     for (int preset : { 0, 2, 9 }) {
         SCOPED_TRACE(preset);
         DiscRipRequest r = request(OutputFormat::Mp3Vbr, 2, { 1, 2, 4 });
@@ -101,6 +104,7 @@ std::map<std::string, std::pair<double, double>> loudgainValues(const std::strin
 
 TEST_F(PipelineTest, ReplayGainAgreesWithLoudgain)
 {
+    VELLORA_LINUX_ONLY("the reference comes from the loudgain program");
     // Tracks long enough for many 400 ms loudness blocks.
     disc = discgen::writeImage(
         dir.file("music"), "music", { { discgen::Kind::Audio, 1500 }, { discgen::Kind::Audio, 900 } });

@@ -89,6 +89,7 @@ int32_t VLRCALL countCalls(uint32_t)
 
 TEST_F(EncoderTest, StepsComeInOrderAndEveryStreamClosesOnce)
 {
+    VELLORA_LINUX_ONLY("the reference comes from the lame program");
     constexpr uint32_t kSectors = 5;
     ScopedTempDir dir;
     const discgen::Image disc = discgen::writeImage(dir.file("disc"), "disc", { { Kind::Audio, kSectors } });

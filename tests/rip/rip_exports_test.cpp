@@ -102,6 +102,7 @@ TEST_F(RipExports, WavIsTheHeaderThenTheTrackAsTheDiscHoldsIt)
 
 TEST_F(RipExports, Mp3IsWhatLameMakesOfTheSameAudio)
 {
+    VELLORA_LINUX_ONLY("the reference comes from the lame program");
     ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue);
     for (int32_t bitRate : { 128, 320 }) {
         for (uint32_t track : { 2u, 4u }) {
@@ -123,6 +124,7 @@ TEST_F(RipExports, Mp3IsWhatLameMakesOfTheSameAudio)
 
 TEST_F(RipExports, CancelAtTheFirstCallbackKeepsWhatWasDone)
 {
+    VELLORA_LINUX_ONLY("the reference comes from the lame program");
     ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue);
     g_cancelAtCall = 0;
     ASSERT_EQ(0, rip(Format::Wav, 'D', 4, dir.file("c.wav")));
@@ -196,6 +198,7 @@ TEST_F(RipExports, RefusalsCreateNoFileAndCallNothing)
 
 TEST_F(RipExports, AFailedWriteRemovesThePartialFile)
 {
+    VELLORA_LINUX_ONLY("a file size limit (setrlimit) stands in for a full disk");
     ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue);
     // A file size limit fails writes as a full disk does: a one-sector track fails only when the
     // buffered stream is flushed at the close, a long one already on a write.
@@ -219,6 +222,7 @@ TEST_F(RipExports, AFailedWriteRemovesThePartialFile)
 
 TEST_F(RipExports, NeverWritesThroughALinkOrIntoADevice)
 {
+    VELLORA_LINUX_ONLY("symbolic links and /dev/null");
     ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue);
     std::filesystem::create_symlink(dir.file("elsewhere.wav"), dir.file("dangling.wav"));
     testsupport::writeFile(dir.file("target.wav"), "kept");
@@ -251,6 +255,7 @@ TEST_F(RipExports, NeverWritesThroughALinkOrIntoADevice)
 
 TEST_F(RipExports, UnreadableSectorsBecomeSilenceAndAreCounted)
 {
+    VELLORA_LINUX_ONLY("the reference comes from the lame program");
     // Sectors 10 to 19 of track 1 cannot be read.
     ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue + "?bad=10-19");
     std::vector<uint8_t> pcm = riptest::trackBytes(disc, 1);

@@ -79,6 +79,7 @@ TEST(TagWriterRefuses, PathsThatAreNotPlainAudioFiles)
 
 TEST(TagWriterCleans, HostileValuesBeforeTheyReachTheFile)
 {
+    VELLORA_LINUX_ONLY("the MP3 comes from the lame program");
     ScopedTempDir dir;
     const std::string file = dir.file("a.mp3");
     writeMp3(file);

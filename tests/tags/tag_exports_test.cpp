@@ -98,6 +98,7 @@ TEST(TagExports, CoverOnlyWhenItIsAnImage)
 
 TEST(TagExports, WriteReadAndCopyFiles)
 {
+    VELLORA_LINUX_ONLY("the MP3 comes from the lame program");
     ScopedTempDir dir;
     const std::string mp3 = dir.file("a.mp3"), wav = dir.file("a.wav");
     writeMp3(mp3);
@@ -130,6 +131,7 @@ int cli(const ScopedTempDir& dir, const std::string& args)
 
 TEST(TagCli, ConvertCarriesTagsToMp3AndBack)
 {
+    VELLORA_LINUX_ONLY("the commands run through the POSIX shell (quoting, redirections)");
     ScopedTempDir dir;
     const std::string wav = dir.file("song.wav"), out = dir.file("out"), back = dir.file("back");
     writeWav(wav);
@@ -164,6 +166,7 @@ bool endsWithId3v1(const std::string& path)
 
 TEST(TagCli, Id3v1OnlyWhenAsked)
 {
+    VELLORA_LINUX_ONLY("the commands run through the POSIX shell (quoting, redirections)");
     ScopedTempDir dir;
     const std::string wav = dir.file("song.wav");
     writeWav(wav);
@@ -186,6 +189,7 @@ TEST(TagCli, Id3v1OnlyWhenAsked)
 
 TEST(TagCli, RipNamesAndTagsFilesFromTheLocalStore)
 {
+    VELLORA_LINUX_ONLY("the commands run through the POSIX shell (quoting, redirections)");
     ScopedTempDir dir;
     const discgen::Image disc = discgen::writeImage(dir.file("disc"), "disc",
         { { discgen::Kind::Audio, 8 }, { discgen::Kind::Audio, 8 }, { discgen::Kind::Audio, 8 } });

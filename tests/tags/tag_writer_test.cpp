@@ -94,6 +94,7 @@ const RoundTripCase kRoundTrips[] = {
 
 TEST(TagWriter, EveryFieldReadsBackInEachFormat)
 {
+    VELLORA_LINUX_ONLY("the files come from the lame and flac programs");
     ScopedTempDir dir;
     for (const RoundTripCase& c : kRoundTrips) {
         SCOPED_TRACE(c.name);
@@ -115,6 +116,7 @@ TEST(TagWriter, EveryFieldReadsBackInEachFormat)
 
 TEST(TagWriter, Mp3AudioFramesStayByteIdentical)
 {
+    VELLORA_LINUX_ONLY("the files come from the lame and flac programs");
     ScopedTempDir dir;
     const std::string file = dir.file("a.mp3");
     writeMp3(file);
@@ -216,6 +218,7 @@ TEST(TagWriter, WavWithOnlyAnInfoChunkReadsInEitherEncoding)
 
 TEST(TagWriter, FlacStillDecodesToTheSameAudio)
 {
+    VELLORA_LINUX_ONLY("the files come from the lame and flac programs");
     ScopedTempDir dir;
     const std::string file = dir.file("a.flac");
     writeFlac(file);
@@ -230,6 +233,7 @@ TEST(TagWriter, FlacStillDecodesToTheSameAudio)
 
 TEST(TagWriter, CoverIsLeftOutWhenSwitchedOff)
 {
+    VELLORA_LINUX_ONLY("the files come from the lame and flac programs");
     ScopedTempDir dir;
     for (const char* name : { "a.mp3", "a.flac" }) {
         SCOPED_TRACE(name);
@@ -248,6 +252,7 @@ TEST(TagWriter, CoverIsLeftOutWhenSwitchedOff)
 
 TEST(TagWriter, ConversionCarriesTagsOverBothWays)
 {
+    VELLORA_LINUX_ONLY("the files come from the lame and flac programs");
     ScopedTempDir dir;
     const std::string wav = dir.file("a.wav"), mp3 = dir.file("a.mp3"), back = dir.file("b.wav");
     writeWav(wav);
@@ -264,6 +269,7 @@ TEST(TagWriter, ConversionCarriesTagsOverBothWays)
 
 TEST(TagWriter, SourceWithoutTagsLeavesTheDestinationAlone)
 {
+    VELLORA_LINUX_ONLY("the files come from the lame and flac programs");
     ScopedTempDir dir;
     const std::string wav = dir.file("a.wav"), mp3 = dir.file("a.mp3");
     writeWav(wav);

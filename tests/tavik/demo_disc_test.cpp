@@ -11,6 +11,7 @@ namespace {
 
 TEST(DemoDisc, ReadableWithMatchingCddbEntry)
 {
+    VELLORA_LINUX_ONLY("the generator runs through the POSIX shell");
     const char* bin = std::getenv("VELLORA_TEST_BIN");
     ASSERT_TRUE(bin) << "run through ctest";
     testsupport::ScopedTempDir dir;

@@ -113,6 +113,7 @@ TEST(ImageRead, OutsideTheDiscIsZerosAndFailure)
 
 TEST(ImageRead, BinsStayOpenForTheSourcesLifetime)
 {
+    VELLORA_LINUX_ONLY("removing a file that is open is a POSIX matter");
     ScopedTempDir dir;
     discgen::Options o;
     o.multiFile = true;

@@ -186,6 +186,7 @@ TEST_F(Sources, SecurePassProgressMovesBeforeTheTrackIsHandedOver)
 
 TEST_F(Sources, ParanoiaReadsACueImageLikeTheDisc)
 {
+    VELLORA_LINUX_ONLY("libcdio-paranoia is not part of the Windows build");
     env = std::make_unique<ScopedEnv>("VELLORA_DRIVES", "D=" + image.cue);
     std::string why;
     auto paranoia = openParanoiaReader('D', why);

@@ -324,6 +324,7 @@ protected:
 
 TEST_F(CliRips, RipModesOffsetsAndTheirExitStatus)
 {
+    VELLORA_LINUX_ONLY("the commands run through the POSIX shell (quoting, redirections)");
     const std::string rip = "rip D all --format wav --overwrite --out " + out.path().string();
     EXPECT_EQ(cli(rip + " --mode verify"), 0) << output;
     EXPECT_NE(output.find("track  2  Track 02.wav"), std::string::npos) << output;
@@ -355,6 +356,7 @@ TEST_F(CliRips, RipModesOffsetsAndTheirExitStatus)
 
 TEST_F(CliRips, TitlesReachTheCueSheetAndTheFilesTags)
 {
+    VELLORA_LINUX_ONLY("the commands run through the POSIX shell (quoting, redirections)");
     char id[9];
     std::snprintf(id, sizeof id, "%08x", discgen::freedbDiscId(image.trackStart, image.leadout));
     const std::string store = dir.file("cddb");
@@ -387,6 +389,7 @@ TEST_F(CliRips, TitlesReachTheCueSheetAndTheFilesTags)
 
 TEST_F(CliRips, OffsetFindFindsShiftedDrives)
 {
+    VELLORA_LINUX_ONLY("the commands run through the POSIX shell (quoting, redirections)");
     for (int32_t offset : { 6, -30 }) {
         SCOPED_TRACE(offset);
         verifytest::shiftImage(image, offset);
@@ -453,6 +456,7 @@ TEST_F(HiddenAudioRips, RippedAsTrackZeroOutsideTheDatabase)
 
 TEST_F(HiddenAudioRips, CommandLineTakesItWithHtoa)
 {
+    VELLORA_LINUX_ONLY("the commands run through the POSIX shell (quoting, redirections)");
     const std::string folder = (out.path() / "cli").string();
     const std::string rip = "rip D all --format wav --overwrite --out " + folder + " --htoa";
     const auto hidden = verifytest::slice(truth, 0, 40);

@@ -143,6 +143,7 @@ Demo* ImageVerify::demo = nullptr;
 
 TEST_F(ImageVerify, FlacImageRipOfTheDemoDiscIsAccurate)
 {
+    VELLORA_LINUX_ONLY("the commands run through the POSIX shell (quoting, redirections)");
     const std::string log = dir.file("check.log");
     ASSERT_EQ(0, cli("verify " + flacCue + " --log " + log)) << output;
     const std::string n = std::to_string(demo->disc.tracks.size());

@@ -1,6 +1,7 @@
 #include "sheets.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace discgen {
 
@@ -39,7 +40,8 @@ const char* tocMode(Kind kind)
 
 std::string baseName(const std::string& path)
 {
-    return path.substr(path.find_last_of('/') + 1);
+    // The platform's separators: a Windows path may use either slash.
+    return std::filesystem::path(path).filename().string();
 }
 
 } // namespace

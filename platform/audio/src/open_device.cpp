@@ -1,8 +1,8 @@
-// Picks the backend for the system's default output.
+// Picks the backend for the system's default output: the platform's own (system_device.h), else silence.
 #include "audio/wave_device.h"
 
 #include "null_device.h"
-#include "pulse_device.h"
+#include "system_device.h"
 #include "test_device.h"
 
 #include <cstdio>
@@ -25,16 +25,17 @@ uint32_t openWaveDevice(
         device = std::make_unique<NullDevice>(format, proc, instance);
         return kOk;
     }
-    if (choice == "pulse") {
-        const uint32_t result = PulseDevice::open(device, format, proc, instance);
+    const SystemOutput& system = systemOutput();
+    if (choice == system.choice) {
+        const uint32_t result = openSystemDevice(device, format, proc, instance);
         if (result != kOk)
-            std::fprintf(stderr, "VLR_DLL: no PulseAudio server answered (VELLORA_AUDIO=pulse)\n");
+            std::fprintf(stderr, "VLR_DLL: %s (VELLORA_AUDIO=%s)\n", system.unavailable, system.choice);
         return result;
     }
     if (!choice.empty())
-        std::fprintf(
-            stderr, "VLR_DLL: unknown VELLORA_AUDIO \"%s\" (pulse, null or test); using the default\n", env);
-    if (PulseDevice::open(device, format, proc, instance) == kOk)
+        std::fprintf(stderr, "VLR_DLL: unknown VELLORA_AUDIO \"%s\" (%s, null or test); using the default\n",
+            env, system.choice);
+    if (openSystemDevice(device, format, proc, instance) == kOk)
         return kOk;
     device = std::make_unique<NullDevice>(format, proc, instance);
     return kOk;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace morrel {
@@ -19,13 +20,12 @@ void requireRegularSource(const std::string& source)
 
 void refuseSameFile(const std::string& source, const std::string& destination)
 {
-    struct stat in { };
-    struct stat out { };
     if (source == destination)
         throw ConvertError(destination, "the destination is the source file itself");
-    if (::stat(source.c_str(), &in) != 0 || ::stat(destination.c_str(), &out) != 0)
-        return;
-    if (in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+    // Device and inode where there are some; Windows has no inode in stat, and the library compares the
+    // volume and file index there. A name that does not exist is no file yet.
+    std::error_code error;
+    if (std::filesystem::equivalent(source, destination, error))
         throw ConvertError(destination, "the destination is the source file itself");
 }
 

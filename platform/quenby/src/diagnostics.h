@@ -6,7 +6,10 @@
 
 namespace quenby {
 
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+// mingw checks "printf" formats by the Microsoft runtime's rules; the C99 ones (%zu) are what it prints here.
+__attribute__((format(gnu_printf, 1, 2)))
+#elif defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
 inline void

@@ -86,7 +86,13 @@ int ImagePlan::openBin(
     // Non-blocking, so a FIFO named as a bin cannot hang the open; only regular files are read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot open bin file \"" + name + "\": " + std::strerror(errno);
+        const int openError = errno;
+        std::error_code ignored;
+        // Windows refuses to open a folder at all: name what it is rather than the refusal.
+        if (std::filesystem::is_directory(path, ignored))
+            error = "bin file \"" + name + "\" is not a regular file";
+        else
+            error = "cannot open bin file \"" + name + "\": " + std::strerror(openError);
         return -1;
     }
     struct stat st { };
