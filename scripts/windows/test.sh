@@ -13,10 +13,14 @@ linux=${2:-$root/build}
 export WINEDEBUG=-all
 export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/vellora/wine64}
 mkdir -p "$(dirname "$WINEPREFIX")"
-# One persistent Wine server for the run: each test program then starts in a fraction of a second.
-wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
+# One persistent Wine server for the run: each test program then starts in a fraction of a second. One that
+# is running already (exit status 2) serves as well, and is left running.
+if wineserver -p 2>/dev/null; then
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+fi
+start=$SECONDS
 (cd "$win" && ctest --output-on-failure --no-tests=error -j2)
+echo "windows: the unit tests passed under Wine in $((SECONDS - start)) s"
 
 # The same disc image, the same titles, no lookup leaving the machine: the two rips must agree to the byte.
 if [ ! -x "$linux/bin/vellora-cli" ] || [ ! -f "$linux/demo/vellora-demo.cue" ]; then
