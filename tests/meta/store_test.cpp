@@ -124,6 +124,7 @@ TEST_F(Store, SavedDiscReadsBackTheSame)
 
 TEST_F(Store, SavingNeverWritesThroughALink)
 {
+    VELLORA_LINUX_ONLY("symbolic links");
     testsupport::ScopedTempDir elsewhere;
     const std::string victim = elsewhere.file("victim");
     testsupport::writeFile(victim, "untouched");

@@ -24,6 +24,7 @@ class CliPlay : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        VELLORA_LINUX_ONLY("the commands run through the POSIX shell (quoting, redirections, timeout)");
         // Track 1: 20 seconds, 2: one second, 3: data.
         disc = discgen::writeImage(
             dir.file("disc"), "disc", { { Kind::Audio, 1500 }, { Kind::Audio, 75 }, { Kind::Mode1, 50 } });

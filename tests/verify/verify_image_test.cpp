@@ -168,6 +168,7 @@ TEST_F(ImageVerify, FlacImageRipOfTheDemoDiscIsAccurate)
 
 TEST_F(ImageVerify, DamagedFlacIsUnreadableNotAccurate)
 {
+    VELLORA_LINUX_ONLY("the commands run through the POSIX shell (quoting, redirections)");
     auto bytes = testsupport::readFile(dir.file("rip/demo.flac"));
     bytes[bytes.size() / 2] ^= 0x5A;
     testsupport::writeFile(dir.file("rip/demo.flac"), std::string(bytes.begin(), bytes.end()));
@@ -177,6 +178,7 @@ TEST_F(ImageVerify, DamagedFlacIsUnreadableNotAccurate)
 
 TEST_F(ImageVerify, RefusalsAndTheirStatus)
 {
+    VELLORA_LINUX_ONLY("the commands run through the POSIX shell (quoting, redirections)");
     EXPECT_EQ(2, cli("verify"));
     EXPECT_EQ(2, cli("verify " + flacCue + " --bogus"));
     EXPECT_EQ(1, cli("verify " + dir.file("absent.cue"))) << output;
@@ -191,6 +193,7 @@ TEST_F(ImageVerify, RefusalsAndTheirStatus)
 // rip's cue sheet, also when the sheet has no titles (so no CD-Text record carries them).
 TEST_F(ImageVerify, CodesOfAFlacImageReachTheRipsCueSheet)
 {
+    VELLORA_LINUX_ONLY("the commands run through the POSIX shell (quoting, redirections)");
     std::string sheet = testsupport::readText(flacCue);
     sheet = std::regex_replace(sheet, std::regex("(PERFORMER|TITLE) [^\n]*\n"), "");
     sheet = std::regex_replace(sheet, std::regex("FILE "), "CATALOG 0123456789012\nFILE ");
