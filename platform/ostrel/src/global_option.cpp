@@ -2,6 +2,8 @@
 
 #include "ostrel_defaults.h"
 
+#include "common/per_thread.h"
+
 #include <atomic>
 
 CGlobalOption g_GlobalOption;
@@ -36,7 +38,8 @@ int32_t CGlobalOption::Get_Int(enum_GLOBALOPTION option)
 const char* CGlobalOption::Get_Str(enum_GLOBALOPTION option)
 {
     // A per-thread copy: another thread's Set_Str cannot pull the text from under the caller.
-    thread_local std::string copy;
+    struct TextCopy { };
+    std::string& copy = vlr::perThread<std::string, TextCopy>();
     std::lock_guard guard(lock_);
     auto it = texts_.find(option);
     copy = it == texts_.end() ? std::string() : it->second;

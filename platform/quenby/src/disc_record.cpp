@@ -1,5 +1,7 @@
 #include "disc_record.h"
 
+#include "common/per_thread.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -16,8 +18,7 @@ struct TitleStorage {
 
 TitleStorage& threadTitles()
 {
-    thread_local TitleStorage storage;
-    return storage;
+    return vlr::perThread<TitleStorage>();
 }
 
 } // namespace
