@@ -81,6 +81,7 @@ END {
   check("FLAC: --jobs 1 CPU / flac -5 CPU", busy["flac_jobs1"] / busy["flac_seq"], "<=", 1.1)
   check("FLAC: --jobs 1 CPU / flac -5 -V CPU", busy["flac_jobs1"] / busy["flac_seq_verify"], "<=", 1.1)
   check("FLAC: sequential flac -5 wall / --jobs 2 wall", wall["flac_seq"] / wall["flac_jobs2"], ">=", 1.8)
+  check("FLAC: sequential flac -5 -V wall / --jobs 2 wall", wall["flac_seq_verify"] / wall["flac_jobs2"], ">=", 1.8)
   printf "4 tracks of 4 minutes to FLAC -5: --jobs 1 wall %.3f s / --jobs 2 wall %.3f s = %.3f (information)\n",
     wall["long_jobs1"], wall["long_jobs2"], wall["long_jobs1"] / wall["long_jobs2"]
   printf "99-track rip to FLAC: %d files, peak resident memory %.1f MB (target <= 64 MB) %s\n", files,
