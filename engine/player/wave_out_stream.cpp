@@ -5,12 +5,12 @@
 namespace vlr {
 
 WaveOutStream::WaveOutStream(const audio::PcmFormat& format, int count, int bufferBytes)
-    : semaphore(count)
+    : freeSlots(count)
     , bufferCount(count)
     , buffers(std::make_unique<WaveBuffer[]>(static_cast<size_t>(count)))
 {
     const uint32_t opened
-        = audio::openWaveDevice(device, format, OnWaveDone, reinterpret_cast<uintptr_t>(&semaphore));
+        = audio::openWaveDevice(device, format, OnWaveDone, reinterpret_cast<uintptr_t>(&freeSlots));
     if (opened != audio::kOk || !device) {
         std::fprintf(stderr, "VLR_DLL: the sound output did not open (%u); playing without sound\n", opened);
         device.reset();
@@ -41,9 +41,9 @@ void WaveOutStream::Write(const void* bytes, int length)
     const auto* src = static_cast<const uint8_t*>(bytes);
     for (;;) {
         if (needSlot) {
-            if (!semaphore.try_acquire()) {
+            if (!freeSlots.tryAcquire()) {
                 waiting = true;
-                semaphore.acquire();
+                freeSlots.acquire();
                 waiting = false;
             }
             needSlot = false;
@@ -54,7 +54,7 @@ void WaveOutStream::Write(const void* bytes, int length)
             return;
         // A buffer the device refused never comes back played: give its count back here.
         if (buffer.queueResult() != audio::kOk)
-            semaphore.release();
+            freeSlots.release();
         needSlot = true;
         current = (current + 1) % bufferCount;
         length -= taken;
@@ -82,10 +82,33 @@ int WaveOutStream::SetVolume(uint32_t value)
     return static_cast<int>(device ? device->setVolume(value) : audio::kInvalidHandle);
 }
 
+bool WaveOutStream::FreeSlots::tryAcquire()
+{
+    std::lock_guard lock(mutex);
+    if (count == 0)
+        return false;
+    --count;
+    return true;
+}
+
+void WaveOutStream::FreeSlots::acquire()
+{
+    std::unique_lock lock(mutex);
+    returned.wait(lock, [&] { return count > 0; });
+    --count;
+}
+
+void WaveOutStream::FreeSlots::release()
+{
+    std::lock_guard lock(mutex);
+    ++count;
+    returned.notify_one();
+}
+
 void WaveOutStream::OnWaveDone(audio::WaveDevice*, uint32_t message, uintptr_t instance, uintptr_t, uintptr_t)
 {
     if (message == audio::kDone)
-        reinterpret_cast<std::counting_semaphore<>*>(instance)->release();
+        reinterpret_cast<FreeSlots*>(instance)->release();
 }
 
 } // namespace vlr

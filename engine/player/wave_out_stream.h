@@ -1,7 +1,7 @@
 // PCM bytes in blocks of any size from one producer thread, copied into a ring of device buffers;
 // each buffer is queued the moment it is full, and the producer blocks while all are queued.
 //
-//   semaphore: one count per buffer that is neither queued nor being filled
+//   freeSlots: one count per buffer that is neither queued nor being filled
 //   Write:  [needSlot? wait] -> Fill(current) -> full? queue, needSlot, current = next
 //   device: buffer played (or flushed by Reset) -> one count back
 #pragma once
@@ -11,9 +11,10 @@
 #include "audio/wave_device.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <semaphore>
+#include <mutex>
 
 namespace vlr {
 
@@ -38,10 +39,28 @@ public:
     bool writerWaiting() const { return waiting.load(); }
 
 private:
+    // The free-buffer count. Not std::counting_semaphore: mingw-w64's libstdc++ 12 builds it on an
+    // atomic wait that tests the value outside the lock its notify skips, so a buffer handed back
+    // between the writer's test and its sleep was lost and the writer slept for ever.
+    class FreeSlots {
+    public:
+        explicit FreeSlots(int count)
+            : count(count)
+        { }
+        bool tryAcquire();
+        void acquire();
+        void release();
+
+    private:
+        std::mutex mutex;
+        std::condition_variable returned;
+        int count; // guarded by mutex
+    };
+
     static void OnWaveDone(
         audio::WaveDevice* device, uint32_t message, uintptr_t instance, uintptr_t param1, uintptr_t param2);
 
-    std::counting_semaphore<> semaphore;
+    FreeSlots freeSlots;
     int32_t bufferCount;
     int32_t current = 0;
     bool needSlot = true;

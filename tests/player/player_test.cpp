@@ -347,8 +347,6 @@ TEST_F(Player, OpenAndSetTrackDuringPlaybackAreSafe)
 
 TEST_F(Player, DeleteWhilePlayingWaitsForTheThread)
 {
-    VELLORA_LINUX_ONLY("under Wine this hangs in about two runs of three (teardown while the thread is "
-                       "blocked in Write); open");
     tb::setAutoPlay(false);
     playTrack(3);
     ASSERT_TRUE(tb::waitQueued(8, 5s)); // the thread is blocked in Write
