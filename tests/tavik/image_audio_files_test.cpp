@@ -106,8 +106,6 @@ TEST(AudioFiles, JumpsAnywhereInAFlacReadTheRightSamples)
 // A byte changed in the middle of the stream: the frame holding it fails its CRC (or loses sync).
 TEST(AudioFiles, DamagedFlacFrameIsUnreadableNotSilence)
 {
-    VELLORA_LINUX_ONLY("under Wine every later read of the damaged FLAC fails too (the decoder's rewind; not "
-                       "yet understood)");
     ScopedTempDir dir;
     discgen::Options o;
     o.container = Container::Flac;

@@ -27,6 +27,7 @@ public:
     // Reads the stream header; "" when the stream is CD audio of known length.
     std::string start(std::FILE* file, const std::string& name)
     {
+        file_ = file;
         FLAC__stream_decoder_set_md5_checking(decoder_, false);
         if (FLAC__stream_decoder_init_FILE(
                 decoder_, file, &FlacFile::onWrite, &FlacFile::onMetadata, &FlacFile::onError, this)
@@ -87,6 +88,10 @@ private:
         if (pos < next_ || pos - next_ > kDecodeOnward) {
             pendingError_ = false;
             next_ = pos;
+            // In the Windows build (mingw-w64's fseeko64, seen under Wine) the file's end-of-file mark
+            // outlives libFLAC's seek, and libFLAC takes it for the stream's end: once a read reached the
+            // end, every later seek and rewind failed.
+            std::clearerr(file_);
             if (!FLAC__stream_decoder_seek_absolute(decoder_, pos) && !rewind())
                 return false;
             if (covered(pos))
@@ -111,6 +116,7 @@ private:
     bool rewind()
     {
         FLAC__stream_decoder_flush(decoder_);
+        std::clearerr(file_); // as in decodeTo: the reset seeks to the start
         if (!FLAC__stream_decoder_reset(decoder_)
             || !FLAC__stream_decoder_process_until_end_of_metadata(decoder_))
             return false;
@@ -175,6 +181,7 @@ private:
     }
 
     FLAC__StreamDecoder* decoder_;
+    std::FILE* file_ = nullptr; // owned by the decoder
     bool sawInfo_ = false;
     long rate_ = 0;
     int channels_ = 0;
