@@ -19,7 +19,10 @@ if wineserver -p 2>/dev/null; then
   trap 'wineserver -k 2>/dev/null || true' EXIT
 fi
 start=$SECONDS
-(cd "$win" && ctest --output-on-failure --no-tests=error -j2)
+# Now and then a test program under Wine prints GoogleTest's PASSED summary and then does not exit (seen in
+# about one run of forty, in programs with and without threads of ours): such a timeout is run once more.
+# A failure is never repeated.
+(cd "$win" && ctest --output-on-failure --no-tests=error -j2 --repeat after-timeout:2)
 echo "windows: the unit tests passed under Wine in $((SECONDS - start)) s"
 
 # The same disc image, the same titles, no lookup leaving the machine: the two rips must agree to the byte.
