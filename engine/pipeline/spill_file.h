@@ -1,7 +1,8 @@
 // An anonymous temporary file in the temporary folder (TMPDIR; TEMP on Windows) that the disc-rip reader
 // appends PCM to when it runs ahead of its block pool, and the workers read back from at the offsets it
 // handed over. The file has no name once created (or is deleted when closed on Windows), so nothing is
-// left behind whatever becomes of the process.
+// left behind whatever becomes of the process. Only making the file differs per platform
+// (spill_file_create.cpp, spill_file_create_win.cpp).
 #pragma once
 
 #include <cstddef>
@@ -27,11 +28,11 @@ public:
     uint64_t size() const { return size_; }
 
 private:
-    explicit SpillFile(intptr_t handle)
-        : handle_(handle)
+    explicit SpillFile(int fd)
+        : fd_(fd)
     { }
 
-    intptr_t handle_; // a file descriptor, or a Windows HANDLE
+    int fd_; // on Windows too: a descriptor over the handle, so pread/pwrite serve both
     uint64_t size_ = 0;
 };
 
