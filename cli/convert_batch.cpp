@@ -95,7 +95,8 @@ int convertInBatch(const ConvertRequest& request)
     for (const std::string& input : request.inputs) {
         const std::string name = fs::path(input).filename().replace_extension("." + request.to).string();
         const std::string path = (fs::path(request.out) / name).string();
-        if (!request.overwrite && fs::exists(fs::symlink_status(path))) {
+        std::error_code ec; // a name too long to look up is the engine's to refuse, never thrown here
+        if (!request.overwrite && fs::exists(fs::symlink_status(path, ec))) {
             std::fprintf(stderr, "vellora-cli: %s exists (--overwrite replaces it)\n", path.c_str());
             ++failures;
             continue;

@@ -63,8 +63,11 @@ bool prepareFolder(const std::string& folder)
 {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (fs::is_directory(folder))
+    std::error_code isFolder; // a name too long to look up is refused below, never thrown
+    if (fs::is_directory(folder, isFolder))
         return true;
+    if (!ec)
+        ec = isFolder;
     std::fprintf(stderr, "vellora-cli: cannot use folder %s%s%s\n", folder.c_str(), ec ? ": " : "",
         ec ? ec.message().c_str() : "");
     return false;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <string>
 
@@ -112,7 +113,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vellora-cli: the CD reader component failed to start\n");
         return 1;
     }
-    const int code = verb->run(argc - 2, argv + 2);
+    int code = 1;
+    try {
+        code = verb->run(argc - 2, argv + 2);
+    } catch (const std::exception& e) {
+        // What no verb foresaw still ends as a failure with its reason, never as an abort.
+        std::fprintf(stderr, "vellora-cli: %s\n", e.what());
+    }
     VLRDLL_OnExit();
     return code;
 }

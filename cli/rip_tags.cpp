@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace cli {
@@ -44,8 +45,16 @@ RipMetadata::RipMetadata(char drive, bool offline, int release)
     }
     disc_ = count > 0 ? VLRDLL_Meta_Candidate(lookup_, std::min(release, count) - 1) : nullptr;
     if (disc_) {
-        std::fprintf(stderr, "vellora-cli: tags from %s: %s / %s\n", VLRDLL_Disc_Get(disc_, "source"),
-            VLRDLL_Disc_Get(disc_, "albumartist"), VLRDLL_Disc_Get(disc_, "album"));
+        // Each answer lives in the record's one buffer until the next call: copied before the next.
+        auto field = [this](const char* name) {
+            const char* value = VLRDLL_Disc_Get(disc_, name);
+            return std::string(value ? value : "");
+        };
+        const std::string source = field("source");
+        const std::string artist = field("albumartist");
+        const std::string album = field("album");
+        std::fprintf(
+            stderr, "vellora-cli: tags from %s: %s / %s\n", source.c_str(), artist.c_str(), album.c_str());
     } else {
         // Nothing to tell beyond the number the name carries already: the files stay as the rip wrote them.
         std::fprintf(stderr, "vellora-cli: the disc is not known%s; the files are not tagged\n",

@@ -137,5 +137,24 @@ TEST_F(ConvertCli, KeepsExistingFilesGoesOnAfterABadOneAndRefusesBadRequests)
         EXPECT_EQ(2, cli(request)) << request;
 }
 
+// Names the file system cannot hold fail with the reason, never abort the program: an output name of 256
+// bytes (a 255-byte input whose extension grows), an output folder with a component over 255 bytes and
+// one over 4096 bytes in all.
+TEST_F(ConvertCli, NamesTooLongFailWithTheReason)
+{
+    VELLORA_LINUX_ONLY("the commands run through the POSIX shell (quoting, redirections)");
+    const std::string wav = tone(std::string(251, 'a') + ".wav", 4410);
+    std::string deep = dir_.file("deep");
+    while (deep.size() <= 4200)
+        deep += "/" + std::string(200, 'd');
+    for (const std::string& args : { "--to flac --out '" + dir_.file("out") + "'",
+             "--to mp3 --out '" + dir_.file(std::string(300, 'o')) + "'", "--to mp3 --out '" + deep + "'" }) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(1, cli("convert '" + wav + "' " + args)) << log();
+        EXPECT_NE(std::string::npos, log().find("File name too long")) << log();
+        EXPECT_EQ(std::string::npos, log().find("terminate")) << log();
+    }
+}
+
 } // namespace
 } // namespace convert_test

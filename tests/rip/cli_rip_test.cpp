@@ -108,6 +108,8 @@ TEST_F(CliRip, TitlesFromTheLocalStoreNameTheFilesSafely)
 
     const std::string folder = dir.file("music");
     ASSERT_EQ(0, rip("D all --format wav --out '" + folder + "'")) << err;
+    // Three answers of the record in one line: each must be its own, not the last call's buffer.
+    EXPECT_NE(std::string::npos, err.find("tags from local: Someone / Something\n")) << err;
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
@@ -122,6 +124,9 @@ TEST_F(CliRip, BadRequestsRipNothing)
     testsupport::writeFile(dir.file("plain"), "not a folder");
     ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue + ";E=" + dir.file("none.cue"));
     const std::string folder = " --out '" + dir.file("out") + "'";
+    std::string deepPath = dir.file("deep");
+    while (deepPath.size() <= 4200)
+        deepPath += "/" + std::string(200, 'd');
     struct Case {
         std::string args;
         int status;
@@ -138,6 +143,9 @@ TEST_F(CliRip, BadRequestsRipNothing)
         { "D 9 --format wav" + folder, 1, "the disc has no track 9" },
         { "E 1 --format wav" + folder, 1, "holds no readable disc" },
         { "D 1 --format wav --out '" + dir.file("plain") + "'", 1, "cannot use folder" },
+        // Names the file system cannot hold: a component over 255 bytes, a path over 4096.
+        { "D 1 --format wav --out '" + dir.file(std::string(300, 'o')) + "'", 1, "File name too long" },
+        { "D 1 --format wav --out '" + deepPath + "'", 1, "File name too long" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
