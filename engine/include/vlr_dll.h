@@ -379,7 +379,8 @@ typedef void(VLRCALL* MetaLookupDone)(VLR_LOOKUP* lookup, void* context);
 /* Changes a setting of the lookups: "email" (the user's address for the CDDB greeting; none: no CDDB
  * server lookups), "musicbrainz_url", "coverart_url", "cddb_url" (base addresses; "" restores the
  * public service), "cover_art" ("1"/"0"). The environment's VELLORA_MUSICBRAINZ_URL, VELLORA_COVERART_URL
- * and VELLORA_CDDB_URL win over the addresses. 1 taken, 0 refused (reason on stderr). */
+ * and VELLORA_CDDB_URL win over the addresses; one that is no plain http(s) address leaves its service
+ * unasked (a notice of the lookup says so). 1 taken, 0 refused (reason on stderr). */
 VLR_API int32_t VLRCALL VLRDLL_Meta_SetSetting(const char* key, const char* value);
 /* Starts looking up the disc in the drive on a thread of its own: source is one of VLR_META_*. The caller
  * owns the result and frees it with VLRDLL_Meta_Free; null when no lookup could start (no disc). */

@@ -28,6 +28,11 @@ std::string CddbProvider::commandUrl(const MetaSettings& settings, const std::st
 LookupResult CddbProvider::lookup(const DiscQuery& disc, const std::atomic<bool>& cancel)
 {
     LookupResult result;
+    if (!settings_.cddbRefused.empty()) {
+        result.failed = true;
+        result.notice = "CDDB: " + settings_.cddbRefused + "; no CDDB server was asked";
+        return result;
+    }
     if (!isPlainEmail(settings_.email)) {
         result.notice
             = "CDDB: no e-mail address is set, so the CDDB server was not asked (set one in the options)";

@@ -18,7 +18,7 @@ std::mutex& settingsLock()
 MetaSettings& stored()
 {
     static MetaSettings settings { "", VELLORA_BUILD_MUSICBRAINZ_URL, VELLORA_BUILD_COVERART_URL,
-        VELLORA_BUILD_CDDB_URL, true, std::chrono::milliseconds(15000) };
+        VELLORA_BUILD_CDDB_URL, {}, {}, {}, true, std::chrono::milliseconds(15000) };
     return settings;
 }
 
@@ -29,11 +29,20 @@ std::string withoutTrailingSlash(std::string url)
     return url;
 }
 
-void overrideFrom(const char* variable, std::string& value)
+// Someone who points a service at a mirror of their own wants that mirror or nothing: an address that
+// does not fit leaves the service without one, and says why.
+void overrideFrom(const char* variable, std::string& value, std::string& refused)
 {
     const char* env = std::getenv(variable);
-    if (env && *env && isServiceUrl(env))
+    if (!env || !*env)
+        return;
+    if (isServiceUrl(env)) {
         value = env;
+        return;
+    }
+    value.clear();
+    refused
+        = std::string(variable) + " is not a plain http:// or https:// address (no user, query or fragment)";
 }
 
 } // namespace
@@ -83,9 +92,9 @@ MetaSettings currentSettings()
         std::lock_guard lock(settingsLock());
         s = stored();
     }
-    overrideFrom("VELLORA_MUSICBRAINZ_URL", s.musicBrainzUrl);
-    overrideFrom("VELLORA_COVERART_URL", s.coverArtUrl);
-    overrideFrom("VELLORA_CDDB_URL", s.cddbUrl);
+    overrideFrom("VELLORA_MUSICBRAINZ_URL", s.musicBrainzUrl, s.musicBrainzRefused);
+    overrideFrom("VELLORA_COVERART_URL", s.coverArtUrl, s.coverArtRefused);
+    overrideFrom("VELLORA_CDDB_URL", s.cddbUrl, s.cddbRefused);
     s.musicBrainzUrl = withoutTrailingSlash(s.musicBrainzUrl);
     s.coverArtUrl = withoutTrailingSlash(s.coverArtUrl);
     return s;

@@ -13,6 +13,9 @@ struct MetaSettings {
     std::string musicBrainzUrl; // base, e.g. "https://musicbrainz.org"
     std::string coverArtUrl; // base, e.g. "https://coverartarchive.org"
     std::string cddbUrl; // the cddb.cgi address
+    // Why a service is not asked: its address from the environment is not one we would send a request
+    // to. Its address is empty then, so nothing, not even the public service, is contacted instead.
+    std::string musicBrainzRefused, coverArtRefused, cddbRefused;
     bool coverArt = true; // fetch front covers
     std::chrono::milliseconds timeout { 15000 }; // one exchange with a service, connection included
 };

@@ -6,6 +6,8 @@
 #include "meta/rate_gate.h"
 #include "meta/web_client.h"
 
+#include <chrono>
+
 namespace vlr::meta {
 
 namespace {
@@ -15,6 +17,8 @@ constexpr const char* kInclude = "inc=recordings+artist-credits+release-groups+i
 constexpr size_t kMaxReplyBytes = 4 * 1024 * 1024;
 // Covers fetched per lookup: each is a request of its own to the archive.
 constexpr size_t kMaxCovers = 5;
+// Less of the covers' time budget than this left: the rest are not asked for.
+constexpr std::chrono::milliseconds kLeastCoverTime { 100 };
 
 // One request through the service's gate; a 503 (too many requests) is answered by one retry, which
 // the gate holds back for a second.
@@ -45,6 +49,11 @@ WebReply ask(const std::string& url, std::chrono::milliseconds timeout, const st
 LookupResult MusicBrainzProvider::lookup(const DiscQuery& disc, const std::atomic<bool>& cancel)
 {
     LookupResult result;
+    if (!settings_.musicBrainzRefused.empty()) {
+        result.failed = true;
+        result.notice = "MusicBrainz: " + settings_.musicBrainzRefused + "; MusicBrainz was not asked";
+        return result;
+    }
     DiscIds ids;
     std::string error;
     if (!discIdsFor(disc, ids, error)) {
@@ -78,19 +87,35 @@ LookupResult MusicBrainzProvider::lookup(const DiscQuery& disc, const std::atomi
         result.notice = "MusicBrainz: " + error;
         return result;
     }
-    size_t covers = 0;
+    // One time budget for all covers: an archive that never answers costs the lookup one wait, not one
+    // per release.
+    const auto coverDeadline = std::chrono::steady_clock::now() + settings_.timeout;
+    auto left = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            coverDeadline - std::chrono::steady_clock::now());
+    };
+    size_t wanted = 0, fetched = 0;
+    bool outOfTime = false;
     for (const ReleaseCandidate& release : *releases) {
         DiscMetadata d = release.disc;
         d.mbDiscId = ids.musicBrainz;
         d.freedbId = ids.freedb;
-        if (settings_.coverArt && release.hasFront && covers < kMaxCovers && !cancel.load()) {
-            ++covers;
+        if (settings_.coverArt && release.hasFront && wanted < kMaxCovers && !cancel.load()) {
+            ++wanted;
             std::string why;
-            fetchFrontCover(
-                settings_.coverArtUrl, d.mbReleaseId, d.cover, settings_.timeout * 2, cancel, why);
+            if (settings_.coverArtRefused.empty() && left() >= kLeastCoverTime
+                && fetchFrontCover(settings_.coverArtUrl, d.mbReleaseId, d.cover, left(), cancel, why))
+                ++fetched;
+            outOfTime = outOfTime || left() < kLeastCoverTime;
         }
         result.candidates.push_back(std::move(d));
     }
+    if (wanted && !settings_.coverArtRefused.empty())
+        result.notice = "cover art: " + settings_.coverArtRefused + "; no covers were fetched";
+    else if (outOfTime && wanted > fetched && !cancel.load())
+        result.notice = "cover art: the archive did not answer within "
+            + std::to_string(settings_.timeout.count() / 1000) + " s; " + std::to_string(wanted - fetched)
+            + " of " + std::to_string(wanted) + " covers not fetched";
     return result;
 }
 

@@ -169,9 +169,59 @@ bool isMbid(std::string_view id)
     return true;
 }
 
+namespace {
+
+// Beyond any MusicBrainz answer's shape (a box set's nests about ten deep and holds some tens of
+// thousands of values). The parsed tree costs many times its text: a 4 MB run of "[" took over 300 MB,
+// "{}" after "{}" nearly 200 MB. So the text is measured before it is parsed.
+constexpr int kMaxJsonDepth = 64;
+constexpr size_t kMaxJsonContainers = 100000;
+constexpr size_t kMaxJsonValues = 500000;
+
+bool shapeFits(std::string_view body, std::string& error)
+{
+    int depth = 0;
+    size_t containers = 0, values = 0;
+    bool inString = false, escaped = false;
+    for (const char c : body) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) {
+                error = "the answer nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+                return false;
+            }
+            if (++containers > kMaxJsonContainers) {
+                error = "the answer holds more than " + std::to_string(kMaxJsonContainers)
+                    + " arrays and objects";
+                return false;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        } else if (c == ',' && ++values > kMaxJsonValues) {
+            error = "the answer holds more than " + std::to_string(kMaxJsonValues) + " values";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<std::vector<ReleaseCandidate>> parseMusicBrainzReply(
     std::string_view body, const std::string& discId, int trackCount, int firstTrack, std::string& error)
 {
+    if (!shapeFits(body, error))
+        return std::nullopt;
     const json root = json::parse(body.begin(), body.end(), nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         error = "the answer is not a JSON object";

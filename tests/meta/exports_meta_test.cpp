@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -196,4 +197,47 @@ TEST_F(MetaExports, CommandLineListsReleasesAndPicksOne)
     const std::string none = output(cli + " lookup D --source cddb 2>&1", status);
     EXPECT_EQ(status, 1);
     EXPECT_NE(none.find("e-mail"), std::string::npos);
+}
+
+// An address of the user's own that does not fit is refused with a notice: that service is asked
+// nothing, and the public one is not asked in its place. Every request passes a proxy of ours, which
+// answers MusicBrainz's disc requests and keeps the target of every other one.
+TEST_F(MetaExports, UnfitServiceAddressesAreRefusedNotReplaced)
+{
+    WebServer proxy([](const std::string& target) {
+        const size_t at = target.find("/ws/2/discid/");
+        if (at != std::string::npos && target.find("/ws/2/discid/-") == std::string::npos)
+            return WebAnswer { 200, metatest::fixture("mb_two_releases.json", target.substr(at + 13, 28)) };
+        return WebAnswer { 404, "" };
+    });
+    testsupport::ScopedEnv viaProxy("VELLORA_HTTP_PROXY", proxy.base());
+    ASSERT_TRUE(VLRDLL_Meta_SetSetting("email", "someone@example.org"));
+    const std::string hostPort = mb_.base().substr(7);
+    struct Service {
+        const char* variable;
+        int32_t source;
+        int32_t found; // candidates: the cover archive's refusal leaves MusicBrainz's releases
+    };
+    const Service services[] = { { "VELLORA_MUSICBRAINZ_URL", VLR_META_MUSICBRAINZ, 0 },
+        { "VELLORA_COVERART_URL", VLR_META_MUSICBRAINZ, 2 }, { "VELLORA_CDDB_URL", VLR_META_CDDB, 0 } };
+    const std::string values[] = { hostPort, "http://" + hostPort + "/?mirror=1", "http://user@" + hostPort,
+        "file:///etc/passwd", "ftp://" + hostPort };
+    for (const Service& s : services)
+        for (const std::string& value : values) {
+            SCOPED_TRACE(std::string(s.variable) + "=" + value);
+            testsupport::ScopedEnv bad(s.variable, value);
+            const size_t before = proxy.targets().size();
+            Lookup lookup(VLRDLL_Meta_Lookup('D', s.source, nullptr, nullptr));
+            ASSERT_TRUE(lookup);
+            EXPECT_EQ(VLRDLL_Meta_Wait(lookup.get()), s.found);
+            const std::string notices = VLRDLL_Meta_Notices(lookup.get());
+            EXPECT_NE(notices.find(std::string(s.variable) + " is not a plain http"), std::string::npos)
+                << notices;
+            EXPECT_EQ(std::count(notices.begin(), notices.end(), '\n'), 1) << notices;
+            EXPECT_EQ(VLRDLL_Meta_Failed(lookup.get()), s.found ? 0 : 1);
+            const auto targets = proxy.targets();
+            for (size_t i = before; i < targets.size(); ++i)
+                EXPECT_NE(targets[i].find("/ws/2/discid/"), std::string::npos) << "asked: " << targets[i];
+        }
+    EXPECT_TRUE(VLRDLL_Meta_SetSetting("email", ""));
 }

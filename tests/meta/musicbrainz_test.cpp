@@ -3,6 +3,7 @@
 #include "meta/cover_art.h"
 #include "meta/musicbrainz_id.h"
 #include "meta/musicbrainz_provider.h"
+#include "meta/musicbrainz_reply.h"
 #include "web_server.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,60 @@ TEST(MusicBrainz, HostileAnswers)
         EXPECT_EQ(r.failed, c.failed) << r.notice;
         EXPECT_EQ(r.notice.empty(), !c.failed);
     }
+}
+
+// Answers that are small as text but huge as a parsed tree are refused before parsing, with the
+// reason; the releases of a real answer still come through.
+TEST(MusicBrainz, AnswersShapedLikeNoReleaseListAreRefusedUnparsed)
+{
+    auto repeated = [](const std::string& part, size_t times) {
+        std::string out;
+        out.reserve(part.size() * times);
+        for (size_t i = 0; i < times; ++i)
+            out += part;
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string body;
+        const char* reason;
+    } cases[] = {
+        { "4 MB of nesting", "{\"x\": " + std::string(2 << 20, '[') + std::string(2 << 20, ']') + "}",
+            "nests deeper" },
+        { "a million objects", "{\"releases\": [" + repeated("{},", 1 << 20) + "{}]}", "arrays and objects" },
+        { "two million numbers", "{\"releases\": [" + repeated("0,", 2 << 20) + "0]}", "values" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(parseMusicBrainzReply(c.body, discId(), 3, 1, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    // Brackets and commas inside strings are text, not shape.
+    std::string error;
+    const std::string quoted = "{\"releases\": [], \"note\": \"" + repeated("[{,\\\"", 200000) + "\"}";
+    EXPECT_TRUE(parseMusicBrainzReply(quoted, discId(), 3, 1, error)) << error;
+    EXPECT_TRUE(parseMusicBrainzReply(fixture("mb_two_releases.json", discId()), discId(), 3, 1, error))
+        << error;
+}
+
+// A cover archive that never answers costs the lookup one time budget for all covers, not a wait per
+// cover; the covers left out are named in a notice, and the releases come through without them.
+TEST(MusicBrainz, SilentCoverArchiveCostsOneBudgetAndIsNoticed)
+{
+    const std::string id = discId();
+    std::string body = fixture("mb_two_releases.json", id);
+    body.replace(body.find("\"front\": false"), 14, "\"front\": true");
+    WebServer mb([&](const std::string&) { return WebAnswer { 200, body }; });
+    WebServer art([](const std::string&) { return WebAnswer { 200, "", {}, true }; });
+    MetaSettings s = settingsFor(mb, &art);
+    s.timeout = std::chrono::milliseconds(1000);
+    const LookupResult r = lookUp(s);
+    EXPECT_FALSE(r.failed) << r.notice;
+    ASSERT_EQ(r.candidates.size(), 2u);
+    EXPECT_TRUE(r.candidates[0].cover.empty());
+    EXPECT_EQ(art.targets().size(), 1u) << "the budget was spent on the first cover";
+    EXPECT_NE(r.notice.find("2 of 2 covers not fetched"), std::string::npos) << r.notice;
 }
 
 TEST(MusicBrainz, InvalidUtf8MakesTheAnswerUnusable)
