@@ -94,6 +94,7 @@ struct DiscRipJob::Run {
     std::atomic<bool> failed { false }; // read without the lock by stopping()
     std::string firstError;
     std::vector<TrackOutcome> outcomes;
+    DriveTracks drive { request.drive }; // the reader's, when the request brings no sources
 
     std::mutex progressMutex; // keeps progress calls one at a time
     uint64_t totalFrames = 0; // of work: frames encoded, plus frames read first when sources do that
@@ -195,8 +196,7 @@ void DiscRipJob::Run::readAll()
 void DiscRipJob::Run::readTrack(size_t index)
 {
     const uint32_t track = request.tracks[index].track;
-    std::unique_ptr<TrackSource> source
-        = request.source ? request.source(track) : openDriveTrack(request.drive, track);
+    std::unique_ptr<TrackSource> source = request.source ? request.source(track) : drive.open(track);
     {
         std::unique_lock lock(mutex);
         if (!source) {

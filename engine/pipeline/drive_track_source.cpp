@@ -12,8 +12,9 @@ namespace {
 
 class DriveTrackSource : public TrackSource {
 public:
-    DriveTrackSource(DriveHandle drive, const TrackInfo& info)
-        : drive_(std::move(drive))
+    DriveTrackSource(I_TAVIKROM& drive, const TrackInfo& info, DriveHandle own = nullptr)
+        : own_(std::move(own))
+        , drive_(&drive)
         , next_(info.StartSector)
         , end_(info.EndSector)
     { }
@@ -38,7 +39,8 @@ public:
     uint64_t unreadableSectors() const override { return unreadable_; }
 
 private:
-    DriveHandle drive_;
+    DriveHandle own_; // empty when the drive is the rip's, open for all its tracks
+    I_TAVIKROM* drive_;
     uint32_t next_;
     uint32_t end_;
     uint64_t unreadable_ = 0;
@@ -79,7 +81,22 @@ std::unique_ptr<TrackSource> openDriveTrack(DriveLetter drive, uint32_t track)
     TrackInfo info {};
     if (!toc || !audioSpan(toc.get(), track, info))
         return nullptr;
-    return std::make_unique<DriveTrackSource>(std::move(handle), info);
+    I_TAVIKROM& reader = *handle;
+    return std::make_unique<DriveTrackSource>(reader, info, std::move(handle));
+}
+
+std::unique_ptr<TrackSource> DriveTracks::open(uint32_t track)
+{
+    if (!opened_) {
+        opened_ = true;
+        drive_.reset(OpenDrive(letter_));
+        if (drive_)
+            toc_.reset(ReadDiscToc(drive_.get()));
+    }
+    TrackInfo info {};
+    if (!drive_ || !toc_ || !audioSpan(toc_.get(), track, info))
+        return nullptr;
+    return std::make_unique<DriveTrackSource>(*drive_, info);
 }
 
 } // namespace vlr

@@ -190,6 +190,44 @@ TEST_F(PipelineTest, ReaderFailingMidDiscFailsTheRunAndRemovesThatTrack)
     }
 }
 
+// The image is replaced (another disc's sheet and bin renamed over it) as soon as the first track is
+// begun: every track still comes from the disc the rip began with, none from the other. The other disc
+// has the same table and other audio, so nothing but the samples could tell the two apart.
+TEST_F(PipelineTest, ImageReplacedDuringTheRipMixesNoDiscs)
+{
+    const discgen::Image other = discgen::writeImage(dir.file("other"), "disc", disc.tracks);
+    auto bytes = readFile(other.bins[0]);
+    for (uint8_t& b : bytes)
+        b ^= 0x55;
+    testsupport::writeFile(other.bins[0], std::string(bytes.begin(), bytes.end()));
+    class Replacer : public CountingObserver {
+    public:
+        Replacer(const discgen::Image& from, const discgen::Image& to)
+            : from_(from)
+            , to_(to)
+        { }
+        void trackBegins(uint32_t track, uint64_t sectors) override
+        {
+            if (track == 1) {
+                std::filesystem::rename(from_.bins[0], to_.bins[0]);
+                std::filesystem::rename(from_.cue, to_.cue);
+            }
+            CountingObserver::trackBegins(track, sectors);
+        }
+
+    private:
+        const discgen::Image& from_;
+        const discgen::Image& to_;
+    } replacer(other, disc);
+    DiscRipRequest r = request(OutputFormat::Wav, 1);
+    r.observer = &replacer;
+    const DiscRipResult result = DiscRipJob(r).run();
+    ASSERT_EQ(RunStatus::Done, result.status) << result.error;
+    ASSERT_FALSE(std::filesystem::exists(other.cue)) << "replaced while the rip ran";
+    for (uint32_t t : { 1u, 2u, 3u, 4u })
+        EXPECT_EQ(wavOf(riptest::trackBytes(disc, static_cast<int>(t))), readFile(out(t, ".wav"))) << t;
+}
+
 TEST_F(PipelineTest, UnreadableSectorsAreSilenceAndCounted)
 {
     setenv("VELLORA_DRIVES", ("D=" + disc.cue + "?bad=310-312").c_str(), 1);

@@ -210,6 +210,30 @@ TEST(TocWave, FileNamedWavReadsOnlyItsDataChunk)
     expectTrackOneAudio(*source, 3);
 }
 
+// A WAVE file cut short (a copy that stopped): what its header promises but the file lacks stays on the
+// disc as unreadable sectors, with a warning; never a shorter last track that reads as complete.
+TEST(AudioFiles, WaveCutShortReadsTheMissingPartAsUnreadable)
+{
+    ScopedTempDir dir;
+    std::string wave = waveFile(2, 44100, 16, sectorsOf(10, false));
+    wave.resize(wave.size() - 3 * kSector - kSector / 2); // six and a half sectors left
+    writeFile((dir.path() / "a.wav").string(), wave);
+    const auto cue = (dir.path() / "d.cue").string();
+    writeFile(cue, "FILE \"a.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+    testing::internal::CaptureStderr();
+    auto source = imagetest::open(cue);
+    const std::string warning = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(source);
+    EXPECT_NE(std::string::npos, warning.find("\"a.wav\": the file ends 2058 sample frames before"))
+        << warning;
+    ASSERT_EQ(10u, source->layout().leadout);
+    std::vector<uint8_t> got(10 * kSector, 0xAA);
+    ASSERT_TRUE(source->readSectors(0, 6, got.data()));
+    EXPECT_EQ(sectorsOf(6, false), std::string(got.begin(), got.begin() + 6 * kSector));
+    EXPECT_FALSE(source->readSectors(6, 4, got.data()));
+    EXPECT_TRUE(std::all_of(got.begin(), got.begin() + 4 * kSector, [](uint8_t b) { return b == 0; }));
+}
+
 std::string flac24()
 {
     ScopedTempDir dir;

@@ -1,8 +1,10 @@
 // WAVE files (and AIFF and the rest libsndfile reads) of CD audio, read by sample frame.
 #include "image_file.h"
+#include "image_limits.h"
 
 #include <sndfile.h>
 
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
@@ -78,6 +80,28 @@ private:
     std::vector<short> samples_;
 };
 
+// The sample frames a RIFF WAVE file's data chunk says it holds; 0 when the file is no plain RIFF
+// WAVE or says nothing usable (a writer that never came back to fill in the size leaves 0 or ~0).
+uint64_t declaredFrames(int fd)
+{
+    uint8_t head[12];
+    if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head)
+        || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+        return 0;
+    uint64_t at = 12;
+    for (int chunks = 0; chunks < 64; ++chunks) {
+        uint8_t chunk[8];
+        if (::pread(fd, chunk, sizeof chunk, static_cast<off_t>(at)) != static_cast<ssize_t>(sizeof chunk))
+            return 0;
+        const uint32_t size = uint32_t { chunk[4] } | uint32_t { chunk[5] } << 8 | uint32_t { chunk[6] } << 16
+            | uint32_t { chunk[7] } << 24;
+        if (std::memcmp(chunk, "data", 4) == 0)
+            return size == 0xFFFFFFFFu ? 0 : size / 4;
+        at += 8 + uint64_t { size } + (size & 1);
+    }
+    return 0;
+}
+
 } // namespace
 
 std::unique_ptr<ImageFile> openWaveFile(int fd, const std::string& name, std::string& error)
@@ -100,7 +124,17 @@ std::unique_ptr<ImageFile> openWaveFile(int fd, const std::string& name, std::st
         ::close(fd);
         return nullptr;
     }
-    return std::make_unique<WaveFile>(fd, file, static_cast<uint64_t>(info.frames));
+    // A file cut short (a copy that stopped, a full disk) holds less than its header says: the missing
+    // part is the disc's all the same, so it stays in the layout and reads as unreadable sectors.
+    uint64_t frames = static_cast<uint64_t>(info.frames);
+    if (const uint64_t declared = declaredFrames(fd); declared > frames && declared * 4 <= kMaxBinBytes) {
+        std::fprintf(stderr,
+            "Tavik_DLL: \"%s\": the file ends %llu sample frames before its header says; "
+            "they read as unreadable\n",
+            name.c_str(), static_cast<unsigned long long>(declared - frames));
+        frames = declared;
+    }
+    return std::make_unique<WaveFile>(fd, file, frames);
 }
 
 } // namespace tavik::image
