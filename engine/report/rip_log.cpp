@@ -140,6 +140,11 @@ std::string summaryLine(const VerifiedRipResult& r)
         + " unstable sectors";
     if (mismatch)
         line += "; test and copy CRCs differ";
+    // Why no track could be checked, once, rather than "not checked" on every line.
+    if (r.lookupAsked && r.lookup.status == ArLookup::Status::Failed && r.status != RunStatus::Cancelled
+        && !r.lookup.error.empty())
+        line += std::string("; AccurateRip database ")
+            + (r.lookup.reached ? "answer unusable: " : "not reachable: ") + r.lookup.error;
     return line;
 }
 

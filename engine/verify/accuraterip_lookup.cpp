@@ -25,6 +25,7 @@ ArLookup lookupAccurateRip(const std::string& base, const AccurateRipId& id, con
         lookup.error = reply.error;
         return lookup;
     }
+    lookup.reached = true;
     if (reply.status == 404) {
         lookup.status = ArLookup::Status::NotInDatabase;
         return lookup;

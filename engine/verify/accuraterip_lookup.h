@@ -16,6 +16,7 @@ struct ArLookup {
     std::vector<ReplyChunk> chunks; // when Found
     std::string url;
     std::string error; // when Failed
+    bool reached = false; // the server answered (a failure then lies in its answer)
 };
 
 // The entry's address under base (no trailing slash needed).

@@ -15,7 +15,6 @@ struct Sink {
     std::string* body;
     size_t maxBytes;
     bool tooLarge = false;
-    const std::atomic<bool>* cancel;
 };
 
 size_t takeBytes(char* data, size_t size, size_t count, void* user)
@@ -30,15 +29,42 @@ size_t takeBytes(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
-int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    const auto* sink = static_cast<Sink*>(user);
-    return sink->cancel && sink->cancel->load() ? 1 : 0;
-}
-
 struct EasyDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
+// How often a transfer that waits for the server looks at the stop request: a user's stop is heard
+// within this, not only when curl next reports progress (up to a second) or gives up.
+constexpr int kCancelPollMs = 50;
+
+// Runs the transfer, looking at cancel between waits; CURLE_ABORTED_BY_CALLBACK when it was set.
+CURLcode perform(CURL* easy, const std::atomic<bool>* cancel)
+{
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+    for (int running = 1; running;) {
+        if (cancel && cancel->load())
+            break;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (!running) {
+            int left = 0;
+            const CURLMsg* message = curl_multi_info_read(multi.get(), &left);
+            code = message && message->msg == CURLMSG_DONE ? message->data.result : CURLE_RECV_ERROR;
+        } else {
+            curl_multi_poll(multi.get(), nullptr, 0, kCancelPollMs, nullptr);
+        }
+    }
+    curl_multi_remove_handle(multi.get(), easy);
+    return code;
+}
 
 } // namespace
 
@@ -51,7 +77,7 @@ HttpReply httpGet(const std::string& url, size_t maxBytes, const std::atomic<boo
         reply.error = "cannot start a transfer";
         return reply;
     }
-    Sink sink { &reply.body, maxBytes, false, cancel };
+    Sink sink { &reply.body, maxBytes, false };
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -66,10 +92,7 @@ HttpReply httpGet(const std::string& url, size_t maxBytes, const std::atomic<boo
     curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, takeBytes);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &sink);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    const CURLcode code = curl_easy_perform(c);
+    const CURLcode code = perform(c, cancel);
     reply.tooLarge = sink.tooLarge;
     if (sink.tooLarge) {
         reply.error = "answer larger than " + std::to_string(maxBytes) + " bytes";

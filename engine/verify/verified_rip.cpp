@@ -8,6 +8,7 @@
 #include "verify/sector_reader.h"
 #include "verify/shifted_reader.h"
 
+#include <chrono>
 #include <ctime>
 #include <future>
 #include <map>
@@ -78,6 +79,7 @@ struct VerifiedRip::Run {
     DiscLayout disc;
     std::map<uint32_t, TrackReadReport> reports; // by track, filled by the sources
     std::map<uint32_t, size_t> index; // track number -> disc.tracks index
+    RipProgress shown; // the last progress the caller saw, told again while the lookup is awaited
 
     std::unique_ptr<TrackSource> source(ShiftedReader& reader, uint32_t start, uint32_t sectors,
         uint32_t audioEnd, bool secure, TrackReadReport& report)
@@ -103,6 +105,11 @@ struct VerifiedRip::Run {
         request.sourcesReadFirst = secure;
         for (const auto& t : tracks)
             reports[t.track]; // made here, so the reader thread only fills them
+        if (owner.request_.rip.progress)
+            request.progress = [this](const RipProgress& p) {
+                shown = p; // progress calls come one at a time, and never while no pass runs
+                return owner.request_.rip.progress(p);
+            };
         request.source = [this, secure, &reader](uint32_t track) -> std::unique_ptr<TrackSource> {
             TrackReadReport& report = reports.at(track);
             if (track == 0) // the hidden audio: from the disc's first sector to track 1's INDEX 01
@@ -162,7 +169,7 @@ VerifiedRipResult VerifiedRip::run()
         result.error = drive ? "no readable disc in the drive" : "no such drive";
         return result;
     }
-    Run run { *this, *layout, {}, {} };
+    Run run { *this, *layout, {}, {}, {} };
     for (size_t i = 0; i < run.disc.tracks.size(); ++i)
         run.index[run.disc.tracks[i].number] = i;
     const auto& front = run.disc.tracks.front();
@@ -191,9 +198,15 @@ VerifiedRipResult VerifiedRip::run()
         lookup = std::async(std::launch::async, [url = request_.accurateRipUrl, ids = *result.ids, this] {
             return lookupAccurateRip(url, ids, &cancelled_);
         });
+    // The wait for the database hears a stop as the passes do: cancel(), or the caller's progress
+    // function (told the last progress again) answering false.
     auto lookupResult = [&]() -> const ArLookup& {
-        if (lookup.valid())
-            result.lookup = lookup.get();
+        if (!lookup.valid())
+            return result.lookup;
+        while (lookup.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            if (!cancelled_ && request_.rip.progress && !request_.rip.progress(run.shown))
+                cancel();
+        result.lookup = lookup.get();
         return result.lookup;
     };
 
@@ -322,6 +335,8 @@ VerifiedRipResult VerifiedRip::run()
         result.tracks.push_back(std::move(v));
     }
     lookupResult();
+    if (cancelled_ && result.status == RunStatus::Done)
+        result.status = RunStatus::Cancelled; // stopped while the database was awaited
 
     // The log and cue sheet, also after a failure (they say what happened).
     const bool overwrite = request_.rip.overwrite;

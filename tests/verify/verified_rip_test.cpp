@@ -302,6 +302,32 @@ TEST_F(VerifiedRips, NotInDatabaseIsNoError)
     EXPECT_NE(readText(r.logPath).find("disc not in database"), std::string::npos);
 }
 
+// An enhanced CD: track 1's audio, then the gap before the data session, which the secure reading does
+// not compare sector by sector (it is no audio) but the copy CRC covers. Sectors there read differently
+// each time: the test and copy CRCs differ with nothing repaired, and the rip is not verified.
+TEST(SecureRipCrcs, TestAndCopyDifferingWithoutARepairFailVerification)
+{
+    ScopedTempDir dir, out;
+    const discgen::Image image
+        = discgen::writeImage(dir.path().string(), "disc", { { Kind::Audio, 11600 }, { Kind::Mode1, 100 } });
+    const uint32_t gapSector = 11500; // past track 1's 200 sectors of audio, inside the session gap
+    ScopedEnv drives("VELLORA_DRIVES", "D=" + image.cue + "?flaky=" + std::to_string(gapSector));
+    VerifiedRipRequest request;
+    request.rip.drive = 'D';
+    request.rip.tracks.push_back({ 1, out.path() / "track1.wav" });
+    request.mode = ReadMode::Secure;
+    const VerifiedRipResult r = VerifiedRip(std::move(request)).run();
+    ASSERT_EQ(r.status, vlr::RunStatus::Done) << r.error;
+    ASSERT_EQ(r.tracks.size(), 1u);
+    const TrackVerification& t = r.tracks[0];
+    ASSERT_TRUE(t.read.testCrc);
+    EXPECT_NE(*t.read.testCrc, t.copyCrc);
+    EXPECT_TRUE(t.read.repaired.empty() && t.read.unstable.empty() && t.read.unreadable.empty());
+    EXPECT_TRUE(t.testMismatch());
+    EXPECT_TRUE(r.verificationFailed());
+    EXPECT_EQ(r.exitStatus(), 4);
+}
+
 // The command line on a disc long enough for the offset finder (sector 450 of a track).
 class CliRips : public VerifiedRips {
 protected:

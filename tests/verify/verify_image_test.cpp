@@ -11,8 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <regex>
+#ifndef _WIN32
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -186,6 +192,84 @@ TEST_F(ImageVerify, RefusalsAndTheirStatus)
     EXPECT_EQ(1, cli("verify " + dir.file("rip/demo.flac"))) << output;
     EXPECT_NE(std::string::npos, output.find(".cue or .toc expected")) << output;
 }
+
+// A database that cannot be asked says why once, in the summary, not only "not checked" per track.
+TEST_F(ImageVerify, UnreachableDatabaseSaysWhyOnce)
+{
+    VELLORA_LINUX_ONLY("the commands run through the POSIX shell (quoting, redirections)");
+    int closedPort = 0;
+    {
+        lookuptest::LoopbackServer gone([](lookuptest::Connection&) {});
+        closedPort = gone.port();
+    }
+    ScopedEnv nobody("VELLORA_ACCURATERIP_URL", "http://127.0.0.1:" + std::to_string(closedPort));
+    EXPECT_EQ(0, cli("verify " + flacCue)) << output;
+    const std::string why = "AccurateRip database not reachable: ";
+    ASSERT_NE(std::string::npos, output.find(why)) << output;
+    EXPECT_EQ(output.find(why), output.rfind(why)) << output;
+
+    // An answer that is no database entry is told apart from no answer.
+    lookuptest::LoopbackServer failing(lookuptest::httpHandler([](const std::string&) {
+        return lookuptest::HttpAnswer { 500, "" };
+    }));
+    ScopedEnv broken("VELLORA_ACCURATERIP_URL", "http://127.0.0.1:" + std::to_string(failing.port()));
+    EXPECT_EQ(0, cli("verify " + flacCue)) << output;
+    EXPECT_NE(std::string::npos, output.find("AccurateRip database answer unusable: server answered HTTP"))
+        << output;
+}
+
+#ifndef _WIN32 // a child process interrupted with SIGINT
+// Ctrl-C while the database keeps silent: the wait hears it, the check ends as stopped (exit 130), not
+// as done once the server is given up on.
+TEST_F(ImageVerify, CtrlCWhileTheDatabaseIsSilentStopsTheCheck)
+{
+    std::atomic<bool> asked { false };
+    lookuptest::LoopbackServer silent([&](lookuptest::Connection& c) {
+        c.readLine();
+        asked = true;
+        c.waitForClose();
+    });
+    ScopedEnv url2("VELLORA_ACCURATERIP_URL", "http://127.0.0.1:" + std::to_string(silent.port()));
+    int outPipe[2];
+    ASSERT_EQ(0, pipe(outPipe));
+    const pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+        dup2(outPipe[1], STDOUT_FILENO);
+        dup2(outPipe[1], STDERR_FILENO);
+        close(outPipe[0]);
+        close(outPipe[1]);
+        const std::string program = bin + "/vellora-cli";
+        execl(program.c_str(), program.c_str(), "verify", flacCue.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(outPipe[1]);
+    // Interrupt once every track is read and the server has the request: only the answer is awaited.
+    std::string text;
+    char chunk[256];
+    bool signalled = false;
+    for (;;) {
+        pollfd readable { outPipe[0], POLLIN, 0 };
+        if (::poll(&readable, 1, 50) > 0) {
+            const ssize_t n = read(outPipe[0], chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            text.append(chunk, static_cast<size_t>(n));
+        }
+        if (!signalled && asked && text.find("demo.cue: 100%") != std::string::npos) {
+            kill(child, SIGINT);
+            signalled = true;
+        }
+    }
+    close(outPipe[0]);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(signalled) << text;
+    ASSERT_TRUE(WIFEXITED(status)) << "the process ended by itself, not by the signal";
+    EXPECT_EQ(130, WEXITSTATUS(status)) << text;
+    EXPECT_NE(std::string::npos, text.find("cancelled")) << text;
+}
+#endif
 
 } // namespace
 
