@@ -13,6 +13,7 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #ifndef _WIN32
 #include <poll.h>
@@ -244,7 +245,16 @@ TEST_F(ImageVerify, CtrlCWhileTheDatabaseIsSilentStopsTheCheck)
         _exit(127);
     }
     close(outPipe[1]);
-    // Interrupt once every track is read and the server has the request: only the answer is awaited.
+    // Interrupt once every track is read and the server has the request, and the reading's threads
+    // have ended (the program and the lookup are left): only the answer is awaited then.
+    auto threads = [child] {
+        std::ifstream status("/proc/" + std::to_string(child) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("Threads:", 0) == 0)
+                return std::stoi(line.substr(8));
+        return 0;
+    };
     std::string text;
     char chunk[256];
     bool signalled = false;
@@ -256,7 +266,7 @@ TEST_F(ImageVerify, CtrlCWhileTheDatabaseIsSilentStopsTheCheck)
                 break;
             text.append(chunk, static_cast<size_t>(n));
         }
-        if (!signalled && asked && text.find("demo.cue: 100%") != std::string::npos) {
+        if (!signalled && asked && text.find("demo.cue: 100%") != std::string::npos && threads() == 2) {
             kill(child, SIGINT);
             signalled = true;
         }
