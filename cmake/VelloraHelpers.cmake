@@ -14,6 +14,11 @@ function(vellora_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  if(WIN32 AND T_TIMEOUT GREATER 60)
+    # Under Wine every program takes seconds; a program that hangs (Wine holds one at exit now and then) is
+    # ended after a minute and run once more (scripts/windows/test.sh), not after five.
+    set(T_TIMEOUT 60)
+  endif()
   set(sandbox ${CMAKE_BINARY_DIR}/test-sandbox/${T_NAME})
   # Metadata lookups (a rip makes one) meet a closed loopback port unless a test points them at its server.
   set(no_network "VELLORA_MUSICBRAINZ_URL=http://127.0.0.1:9;VELLORA_COVERART_URL=http://127.0.0.1:9;VELLORA_CDDB_URL=http://127.0.0.1:9")

@@ -211,7 +211,20 @@ build() { # name
   log "$name done in $(( $(date +%s) - t0 )) s"
 }
 
-for spec in "${versions[@]}"; do build "${spec%%=*}"; done
+# Two lanes of builds side by side: the autotools libraries spend much of their time in configure scripts,
+# which run on one core. curl and TagLib link zlib, so they follow it in its lane.
+lanes=("zlib curl taglib googletest nlohmann-json3" "libcdio lame flac libsndfile mpg123 libdeflate libebur128")
+for spec in "${versions[@]}"; do
+  [[ " ${lanes[*]} " == *" ${spec%%=*} "* ]] || { log "${spec%%=*} is in no lane"; exit 1; }
+done
+pids=()
+for lane in "${lanes[@]}"; do
+  (for name in $lane; do build "$name"; done) &
+  pids+=($!)
+done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+[ $failed -eq 0 ] || { log "a library failed to build (its log's end is above)"; exit 1; }
 # Some builds put their DLLs in lib/: gather every DLL in bin/ where programs and tests look, with the
 # compiler's runtime DLLs that every C++ library and program of the build shares.
 mkdir -p "$prefix/bin"
