@@ -1,5 +1,7 @@
 #include "DiscInfoDialog.h"
 
+#include "CoverImage.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -244,9 +246,9 @@ void TDiscInfoDialog::showMatch(int index)
     uint32_t size = 0;
     const char* mime = nullptr;
     const uint8_t* bytes = VLRDLL_Disc_Cover(d, &size, &mime);
-    QPixmap picture;
-    if (bytes && picture.loadFromData(bytes, size))
-        Cover->setPixmap(picture.scaled(Cover->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (const QImage cover = vellora::DecodeCover(bytes, size); !cover.isNull())
+        Cover->setPixmap(
+            QPixmap::fromImage(cover).scaled(Cover->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else
         Cover->setText(QStringLiteral("no cover"));
     const int count = VLRDLL_Disc_TrackCount(d);

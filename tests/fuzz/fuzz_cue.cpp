@@ -3,6 +3,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::openSheet("disc.cue", data, size);
+    fuzz::openSheet(false, data, size);
     return 0;
 }

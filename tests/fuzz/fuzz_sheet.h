@@ -1,11 +1,14 @@
-// Cue and .toc sheets: the input is the sheet, read through the same door as a drive mapped to an image,
-// beside small bins it may name. A sheet that opens is then read everywhere its table points.
+// Cue and .toc sheets: the input is the sheet, read as a drive mapped to an image reads it, beside small
+// bins it may name. A sheet that opens is then read everywhere its table points.
 #pragma once
 
 #include "disc_source.h"
 #include "fuzz_support.h"
 #include "mmc_toc.h"
 
+#include <memory>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace fuzz {
@@ -25,17 +28,24 @@ inline void prepareBins()
     (void)done;
 }
 
-inline void openSheet(const char* name, const uint8_t* data, size_t size)
+// The sheet's text goes to the reader in memory, with the bins' folder beside it (a file per input
+// held the runs to a few hundred a second).
+inline void openSheet(bool toc, const uint8_t* data, size_t size)
 {
     prepareBins();
-    const std::string path = putFile(name, data, size);
-    tavik::OpenError error;
-    const auto source = tavik::openImage(path, error);
+    std::string error;
+    std::unique_ptr<tavik::DiscSource> source;
+    try {
+        source = tavik::sheetSource(
+            std::string(reinterpret_cast<const char*>(data), size), scratch().string(), toc, error);
+    } catch (const std::bad_alloc&) {
+        return; // as openImage answers it: a reason, no crash
+    }
     if (!source)
         return;
     const tavik::DiscLayout& layout = source->layout();
-    uint8_t toc[804];
-    tavik::buildMmcToc(layout, toc, sizeof toc);
+    uint8_t table[804];
+    tavik::buildMmcToc(layout, table, sizeof table);
     std::vector<uint8_t> sectors(3 * 2352);
     auto readAt = [&](uint32_t lba) { source->readSectors(lba, 3, sectors.data()); };
     for (const tavik::TocTrack& track : layout.tracks) {

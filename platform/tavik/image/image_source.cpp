@@ -129,17 +129,28 @@ std::unique_ptr<DiscSource> openSheet(const std::string& path, std::string& erro
         return nullptr;
     }
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    image::ImagePlan plan;
-    const bool ok = ext == ".cue" ? image::parseCue(text, folder.empty() ? "." : folder, plan, error)
-                                  : image::parseToc(text, folder.empty() ? "." : folder, plan, error);
-    if (!ok) {
+    auto source = sheetSource(text, folder.empty() ? "." : folder, ext == ".toc", error);
+    if (!source)
         error = name + ": " + error;
-        return nullptr;
-    }
-    return std::make_unique<ImageSource>(std::move(plan));
+    return source;
 }
 
 } // namespace
+
+std::unique_ptr<DiscSource> sheetSource(
+    const std::string& text, const std::string& folder, bool toc, std::string& error)
+{
+    if (text.size() > image::kMaxSheetBytes) {
+        error = "too large for a disc sheet";
+        return nullptr;
+    }
+    image::ImagePlan plan;
+    const bool ok
+        = toc ? image::parseToc(text, folder, plan, error) : image::parseCue(text, folder, plan, error);
+    if (!ok)
+        return nullptr;
+    return std::make_unique<ImageSource>(std::move(plan));
+}
 
 std::unique_ptr<DiscSource> openImage(const std::string& path, OpenError& error)
 {

@@ -58,6 +58,11 @@ struct OpenError {
 // Opens a disc image (.cue or .toc sheet). Null with the reason in error.
 std::unique_ptr<DiscSource> openImage(const std::string& path, OpenError& error);
 
+// A disc image from a sheet's text (a .toc sheet when toc, else a cue sheet) whose files are named
+// relative to folder: what openImage does once the sheet is read, for callers that hold the text.
+std::unique_ptr<DiscSource> sheetSource(
+    const std::string& text, const std::string& folder, bool toc, std::string& error);
+
 // Opens a real drive through libcdio. Null with the reason in error.
 std::unique_ptr<DiscSource> openDevice(const std::string& device, OpenError& error);
 
