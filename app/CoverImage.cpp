@@ -30,7 +30,8 @@ QImage DecodeCover(const uint8_t* bytes, size_t size)
     const char* format = CoverFormat(bytes, size);
     if (!format)
         return {};
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
+    QByteArray data
+        = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
