@@ -24,8 +24,12 @@ void trackSector(const Image& image, size_t t, uint32_t k, uint32_t lba, uint8_t
     const int number = static_cast<int>(t + 1);
     if (spec.kind != Kind::Audio)
         dataSector(spec.kind, number, lba, out);
+    else if (spec.sound == Sound::Silence)
+        std::memset(out, 0, kSectorSize);
     else if (k < spec.pregap)
         pregapSector(number, k, out);
+    else if (spec.sound == Sound::Tone)
+        toneSector(number, k - spec.pregap, out);
     else
         audioSector(number, k - spec.pregap, out);
 }

@@ -21,11 +21,17 @@ inline constexpr uint32_t kSectorSize = 2352;
 
 enum class Kind { Audio, Mode1, Mode2 };
 
+// What an audio track sounds like: hashed samples (the default), a tone over a faint hiss (music-like:
+// what byte-order and overlap checks of real-drive readers expect), or digital silence (pregap too).
+enum class Sound { Hashed, Tone, Silence };
+
 struct TrackSpec {
     Kind kind = Kind::Audio;
     uint32_t sectors = 0; // from INDEX 01 to the track's end
     uint32_t pregap = 0; // INDEX 00 sectors held in the data, before INDEX 01
     uint32_t gap = 0; // PREGAP sectors NOT held in the data: shift what follows, read as zeros
+    Sound sound = Sound::Hashed;
+    std::string isrc {}, title {}, performer {}; // written to the cue sheet when set
 };
 
 // How the audio is stored: raw bins, WAVE files, or FLAC files (audio tracks only for the last two).
@@ -39,6 +45,7 @@ struct Options {
     // With multiFile: a track's INDEX 00 sectors end the previous track's file, as rippers that split
     // at INDEX 01 write them.
     bool pregapInPreviousFile = false;
+    std::string catalog {}, title {}, performer {}; // the disc's, written to the cue sheet when set
 };
 
 struct Image {

@@ -11,10 +11,12 @@
 namespace {
 
 const char kUsage[] = "usage: vellora-discgen --out DIR --name NAME [--toc] [--motorola] [--multi-file]\n"
-                      "                      [--wav|--flac] [--index0-in-previous] TRACK...\n"
+                      "                      [--wav|--flac] [--index0-in-previous] [--catalog N]\n"
+                      "                      [--title T] [--performer P] TRACK...\n"
                       "       vellora-discgen --demo DIR\n"
                       "TRACK: KIND:SECTORS[:pregap=N][:gap=N], KIND audio, data (Mode 1) or mode2;\n"
-                      "       pregap = INDEX 00 sectors held in the bin, gap = PREGAP sectors not held.\n";
+                      "       pregap = INDEX 00 sectors held in the bin, gap = PREGAP sectors not held;\n"
+                      "       further :tone or :silence (the sound), :isrc=CODE, :title=T, :performer=P.\n";
 
 int usage(const std::string& why)
 {
@@ -59,6 +61,14 @@ bool parseTrack(const std::string& arg, discgen::TrackSpec& spec)
         } else if (parts[i].starts_with("gap=")) {
             if (!number(parts[i].substr(4), spec.gap))
                 return false;
+        } else if (parts[i] == "tone" || parts[i] == "silence") {
+            spec.sound = parts[i] == "tone" ? discgen::Sound::Tone : discgen::Sound::Silence;
+        } else if (parts[i].starts_with("isrc=")) {
+            spec.isrc = parts[i].substr(5);
+        } else if (parts[i].starts_with("title=")) {
+            spec.title = parts[i].substr(6);
+        } else if (parts[i].starts_with("performer=")) {
+            spec.performer = parts[i].substr(10);
         } else {
             return false;
         }
@@ -92,6 +102,12 @@ int main(int argc, char** argv)
             options.container = discgen::Container::Wave;
         else if (arg == "--flac")
             options.container = discgen::Container::Flac;
+        else if (arg == "--catalog" && hasValue)
+            options.catalog = argv[++i];
+        else if (arg == "--title" && hasValue)
+            options.title = argv[++i];
+        else if (arg == "--performer" && hasValue)
+            options.performer = argv[++i];
         else if (arg == "--index0-in-previous")
             options.pregapInPreviousFile = true;
         else if (arg == "--help" || arg == "-h") {

@@ -42,6 +42,28 @@ void audioSector(int trackNumber, uint32_t sectorInTrack, uint8_t out[kSectorSiz
     hashedAudio(mix(static_cast<uint32_t>(trackNumber) * 0x85EBCA77U ^ mix(sectorInTrack)), 1, out);
 }
 
+void toneSector(int trackNumber, uint32_t sectorInTrack, uint8_t out[kSectorSize])
+{
+    // Integer phase steps keep it exact everywhere: a triangle wave of period 2 * half samples.
+    const uint32_t half = 40 + 7 * static_cast<uint32_t>(trackNumber);
+    for (uint32_t i = 0; i < kSectorSize / 4; ++i) {
+        const uint64_t n = uint64_t { sectorInTrack } * (kSectorSize / 4) + i;
+        const auto phase = static_cast<int32_t>(n % (2 * half));
+        const int32_t triangle
+            = (phase < static_cast<int32_t>(half) ? phase : 2 * static_cast<int32_t>(half) - phase) * 2
+                * 12000 / static_cast<int32_t>(half)
+            - 12000;
+        const uint32_t h
+            = mix(static_cast<uint32_t>(trackNumber) * 0x27D4EB2FU ^ mix(static_cast<uint32_t>(n)));
+        for (int c = 0; c < 2; ++c) {
+            const int32_t hiss = static_cast<int32_t>((h >> (16 * c)) & 0x3F) - 32;
+            const auto v = static_cast<uint16_t>(static_cast<int16_t>((c ? -triangle : triangle) + hiss));
+            out[4 * i + 2 * c] = v & 0xFF;
+            out[4 * i + 2 * c + 1] = v >> 8;
+        }
+    }
+}
+
 void pregapSector(int trackNumber, uint32_t sectorInPregap, uint8_t out[kSectorSize])
 {
     hashedAudio(
