@@ -42,8 +42,14 @@ int verbDrives(int argc, char**)
         std::fprintf(stderr, "vellora-cli: no CD drive found\n");
         return 1;
     }
-    for (int32_t i = 0; i < count; ++i)
-        std::printf("%c:  %s\n", letters[i], describe(letters[i]).c_str());
+    for (int32_t i = 0; i < count; ++i) {
+        // A real drive names itself; an image says only what it holds.
+        char model[128];
+        if (VLRDLL_GetDriveModel(letters[i], model, sizeof model))
+            std::printf("%c:  %s  [%s]\n", letters[i], describe(letters[i]).c_str(), model);
+        else
+            std::printf("%c:  %s\n", letters[i], describe(letters[i]).c_str());
+    }
     return 0;
 }
 

@@ -2,8 +2,12 @@
 #include "vlr_dll.h"
 
 #include "disc/drive_access.h"
+#include "disc/drive_identity.h"
 #include "disc/toc_reader.h"
 #include "frame/export_guard.h"
+
+#include <algorithm>
+#include <string>
 
 extern "C" {
 
@@ -24,6 +28,23 @@ VLR_API int32_t VLRCALL VLRDLL_GetCDROMs(char* letters)
 VLR_API int32_t VLRCALL VLRDLL_OpenDiscImage(const char* path, char* why, int32_t size)
 {
     return vlr::guarded(0, [&] { return TVK_MountImage(path, why, size); });
+}
+
+VLR_API int32_t VLRCALL VLRDLL_GetDriveModel(DriveLetter drive, char* text, int32_t size)
+{
+    if (!text || size <= 0)
+        return 0;
+    return vlr::guarded(0, [&] {
+        text[0] = 0;
+        const auto identity = vlr::identifyDrive(drive);
+        if (!identity)
+            return 0;
+        const std::string name = identity->text();
+        const size_t n = std::min(name.size(), static_cast<size_t>(size - 1));
+        name.copy(text, n);
+        text[n] = 0;
+        return 1;
+    });
 }
 
 VLR_API DiscToc* VLRCALL VLRDLL_GetTOC(DriveLetter drive)

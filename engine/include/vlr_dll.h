@@ -98,6 +98,9 @@ VLR_API uint32_t VLRCALL VLRDLL_TOC_GetFirstTrack(DiscToc* toc);
 VLR_API uint32_t VLRCALL VLRDLL_TOC_GetLastTrack(DiscToc* toc);
 VLR_API int32_t VLRCALL VLRDLL_TOC_GetTrackInfo(DiscToc* toc, uint32_t track, TrackInfo* out);
 VLR_API int32_t VLRCALL IsAudioCD(DriveLetter drive);
+/* What a real drive says it is: "VENDOR MODEL REVISION" (UTF-8, zero-terminated, cut to size). 1 when it
+ * answered; 0 for a disc image, a letter that names no drive, or a drive that does not say. */
+VLR_API int32_t VLRCALL VLRDLL_GetDriveModel(DriveLetter drive, char* text, int32_t size);
 
 /* Ripping */
 VLR_API int32_t VLRCALL VLRDLL_Track_to_WAV(

@@ -1,5 +1,7 @@
 #include "report/disc_facts.h"
 
+#include "report/gap_search.h"
+
 #include "tavik.h"
 #include "tavik_text.h"
 
@@ -8,6 +10,7 @@
 
 #include <cctype>
 #include <memory>
+#include <vector>
 
 namespace vlr::report {
 
@@ -87,6 +90,15 @@ static void readCdioFacts(DriveLetter drive, DiscFacts& facts)
         if (pregap != CDIO_INVALID_LSN && start != CDIO_INVALID_LSN && pregap >= 0 && pregap < start)
             track.pregapStart = static_cast<uint32_t>(pregap);
         facts.tracks[t] = track;
+    }
+    // libcdio's Linux driver knows no pregaps: a real drive's are read from the Q sub-channel.
+    if (!(flags & TVK_DRIVE_IMAGE)) {
+        std::vector<GapTrack> tracks;
+        for (track_t t = first; t < first + count; ++t)
+            tracks.push_back({ t, static_cast<uint32_t>(cdio_get_track_lsn(cdio.get(), t)),
+                cdio_get_track_format(cdio.get(), t) == TRACK_FORMAT_AUDIO });
+        for (const auto& [track, start] : findPregaps(cdio.get(), tracks))
+            facts.tracks[track].pregapStart = start;
     }
 }
 

@@ -94,6 +94,11 @@ std::unique_ptr<SectorReader> openParanoiaReader(DriveLetter drive, std::string&
         why = "libcdio-paranoia does not take " + std::string(path);
         return nullptr;
     }
+    // MMC drives deliver CD-DA little-endian as the standard has it. Left to guess, paranoia reads from
+    // the start of every audio track until it finds sound: on a silent track that is the whole track
+    // (5 sectors a command) before the first read, and noise-like audio can be guessed the wrong way.
+    if (!(flags & TVK_DRIVE_IMAGE))
+        d->bigendianp = 0;
     if (cdio_cddap_open(d) != 0) {
         cdio_cddap_close(d);
         why = "libcdio-paranoia cannot open " + std::string(path);

@@ -1,5 +1,7 @@
 #include "verify/verified_rip.h"
 
+#include "disc/drive_identity.h"
+
 #include "disc/drive_access.h"
 #include "report/cue_sheet.h"
 #include "report/rip_log.h"
@@ -66,10 +68,14 @@ std::string utcNow()
     return text;
 }
 
+// The device or image, and for a real drive what it says it is.
 std::string drivePath(DriveLetter drive)
 {
     char path[4096];
-    return TVK_DescribeDrive(drive, path, sizeof path, nullptr) ? path : "";
+    if (!TVK_DescribeDrive(drive, path, sizeof path, nullptr))
+        return "";
+    const auto identity = identifyDrive(drive);
+    return identity ? std::string(path) + " (" + identity->text() + ")" : path;
 }
 
 } // namespace

@@ -69,8 +69,8 @@ Read readCd(CdIo_t* cdio, uint32_t lba, bool c2 = false)
     Read r;
     const uint16_t size = c2 ? 2352 + 294 : 2352;
     std::vector<uint8_t> buffer(size);
-    r.ok = mmc_read_cd(cdio, buffer.data(), static_cast<lsn_t>(lba), 1, false, false, 0, true, false, c2 ? 1 : 0, 0,
-               size, 1)
+    r.ok = mmc_read_cd(cdio, buffer.data(), static_cast<lsn_t>(lba), 1, false, false, 0, true, false,
+               c2 ? 1 : 0, 0, size, 1)
         == DRIVER_OP_SUCCESS;
     r.data.assign(buffer.begin(), buffer.begin() + 2352);
     if (c2)
@@ -90,7 +90,10 @@ bool allZero(const std::vector<uint8_t>& v)
     return std::all_of(v.begin(), v.end(), [](uint8_t b) { return b == 0; });
 }
 
-int bcd(uint8_t v) { return (v >> 4) * 10 + (v & 15); }
+int bcd(uint8_t v)
+{
+    return (v >> 4) * 10 + (v & 15);
+}
 
 // ---- The table of contents libcdio reads equals the generated disc's -----------------------------
 
@@ -124,8 +127,8 @@ TEST(EmulatedDrive, TableOfContentsIsTheDiscsForEveryKindOfDisc)
         uint32_t leadout = disc.leadout;
         if (c.secondSession) {
             std::string cue = testsupport::readText(disc.cue);
-            const std::string last = "  TRACK " + std::string(c.tracks.size() < 10 ? "0" : "")
-                + std::to_string(c.tracks.size());
+            const std::string last
+                = "  TRACK " + std::string(c.tracks.size() < 10 ? "0" : "") + std::to_string(c.tracks.size());
             cue.insert(cue.find(last), "  REM SESSION 02\n");
             testsupport::writeFile(disc.cue, cue);
             starts.back() += 11400;
@@ -138,15 +141,17 @@ TEST(EmulatedDrive, TableOfContentsIsTheDiscsForEveryKindOfDisc)
         ASSERT_EQ(cdio_get_num_tracks(cdio.get()), c.tracks.size());
         for (size_t t = 0; t < c.tracks.size(); ++t) {
             const auto number = static_cast<track_t>(t + 1);
-            EXPECT_EQ(cdio_get_track_lsn(cdio.get(), number), static_cast<lsn_t>(starts[t])) << "track " << t + 1;
-            EXPECT_EQ(cdio_get_track_format(cdio.get(), number) == TRACK_FORMAT_AUDIO, c.tracks[t].kind == Kind::Audio);
+            EXPECT_EQ(cdio_get_track_lsn(cdio.get(), number), static_cast<lsn_t>(starts[t]))
+                << "track " << t + 1;
+            EXPECT_EQ(cdio_get_track_format(cdio.get(), number) == TRACK_FORMAT_AUDIO,
+                c.tracks[t].kind == Kind::Audio);
         }
         EXPECT_EQ(cdio_get_track_lsn(cdio.get(), CDIO_CDROM_LEADOUT_TRACK), static_cast<lsn_t>(leadout));
         EXPECT_EQ(cdio_get_disc_last_lsn(cdio.get()), static_cast<lsn_t>(leadout));
         EXPECT_EQ(cdio_get_discmode(cdio.get()), c.mode);
         lsn_t lastSession = -1;
         ASSERT_EQ(cdio_get_last_session(cdio.get(), &lastSession), DRIVER_OP_SUCCESS);
-            // The sr driver says 0 unless the last session starts after track 1.
+        // The sr driver says 0 unless the last session starts after track 1.
         EXPECT_EQ(lastSession, c.secondSession ? static_cast<lsn_t>(starts.back()) : 0);
     }
 }
@@ -263,8 +268,8 @@ TEST(EmulatedDrive, QSubchannelTellsTrackIndexTimesAndCodes)
     ASSERT_TRUE(cdio);
     auto q = [&](uint32_t lba) {
         std::vector<uint8_t> buffer(2352 + 16);
-        EXPECT_EQ(mmc_read_cd(cdio.get(), buffer.data(), static_cast<lsn_t>(lba), 1, false, false, 0, true, false, 0, 2,
-                      2352 + 16, 1),
+        EXPECT_EQ(mmc_read_cd(cdio.get(), buffer.data(), static_cast<lsn_t>(lba), 1, false, false, 0, true,
+                      false, 0, 2, 2352 + 16, 1),
             DRIVER_OP_SUCCESS);
         return std::vector<uint8_t>(buffer.begin() + 2352, buffer.end());
     };
@@ -274,8 +279,8 @@ TEST(EmulatedDrive, QSubchannelTellsTrackIndexTimesAndCodes)
     };
     const uint32_t two00 = disc.trackStart[1] - 75;
     // The hidden audio before track 1 is its INDEX 00; times count down to INDEX 01.
-    for (const Want& w : { Want { 0, 1, 0, 120 }, Want { 119, 1, 0, 1 }, Want { 120, 1, 1, 0 }, Want { 121, 1, 1, 1 },
-             Want { two00, 2, 0, 75 }, Want { disc.trackStart[1], 2, 1, 0 },
+    for (const Want& w : { Want { 0, 1, 0, 120 }, Want { 119, 1, 0, 1 }, Want { 120, 1, 1, 0 },
+             Want { 121, 1, 1, 1 }, Want { two00, 2, 0, 75 }, Want { disc.trackStart[1], 2, 1, 0 },
              Want { disc.leadout - 1, 2, 1, 199 } }) {
         SCOPED_TRACE("sector " + std::to_string(w.lba));
         const auto s = q(w.lba);
@@ -301,7 +306,8 @@ TEST(EmulatedDrive, QSubchannelTellsTrackIndexTimesAndCodes)
 TEST(EmulatedDrive, FaultsShowAsTheDescriptionSays)
 {
     ScopedTempDir dir;
-    const auto disc = discgen::writeImage(dir.path().string(), "disc", { { Kind::Audio, 100, 0, 0, Sound::Tone } });
+    const auto disc
+        = discgen::writeImage(dir.path().string(), "disc", { { Kind::Audio, 100, 0, 0, Sound::Tone } });
     const uint32_t s = 40;
     const auto right = expected(disc, s);
     struct Case {
@@ -310,13 +316,9 @@ TEST(EmulatedDrive, FaultsShowAsTheDescriptionSays)
         const char* reads;
     };
     const Case cases[] = {
-        { "unreadable = 40", "xxx" },
-        { "unreadable = 38-42:1", "xrr" },
-        { "c2error = 40:1", "crr" },
-        { "c2error = 40", "ccc" },
-        { "c2error = 40\nc2 = no", "www" }, // asked without C2 pointers below
-        { "flaky = 40:2", "wwr" },
-        { "jitter = 40", "www" },
+        { "unreadable = 40", "xxx" }, { "unreadable = 38-42:1", "xrr" }, { "c2error = 40:1", "crr" },
+        { "c2error = 40", "ccc" }, { "c2error = 40\nc2 = no", "www" }, // asked without C2 pointers below
+        { "flaky = 40:2", "wwr" }, { "jitter = 40", "www" },
         { "jitter = 40:1\ncache = 8", "www" }, // the cache hides the repair
     };
     for (const Case& c : cases) {
@@ -352,7 +354,8 @@ TEST(EmulatedDrive, FaultsShowAsTheDescriptionSays)
 TEST(EmulatedDrive, CacheReturnsWhatWasReadUntilOtherSectorsPushItOut)
 {
     ScopedTempDir dir;
-    const auto disc = discgen::writeImage(dir.path().string(), "disc", { { Kind::Audio, 100, 0, 0, Sound::Tone } });
+    const auto disc
+        = discgen::writeImage(dir.path().string(), "disc", { { Kind::Audio, 100, 0, 0, Sound::Tone } });
     const EmulatedDrive drive(disc.cue, "flaky = 40:1\ncache = 8");
     const Cdio cdio = openDrive();
     ASSERT_TRUE(cdio);
@@ -389,7 +392,8 @@ TEST(EmulatedDrive, UnknownCommandsAndBadAddressesGetCheckCondition)
     mmc_cdb_t cdb {};
     cdb.field[0] = 0xAD; // READ DISC STRUCTURE: DVD only
     uint8_t buffer[64];
-    EXPECT_NE(mmc_run_cmd(cdio.get(), 1000, &cdb, SCSI_MMC_DATA_READ, sizeof buffer, buffer), DRIVER_OP_SUCCESS);
+    EXPECT_NE(
+        mmc_run_cmd(cdio.get(), 1000, &cdb, SCSI_MMC_DATA_READ, sizeof buffer, buffer), DRIVER_OP_SUCCESS);
     EXPECT_EQ(lastSense(cdio.get()), 0x052000);
     EXPECT_FALSE(readCd(cdio.get(), 100).ok);
     EXPECT_EQ(lastSense(cdio.get()), 0x052100);
@@ -481,7 +485,8 @@ TEST(EmulatedDrive, ReadingTakesAtLeastTheDrivesTime)
     std::vector<uint8_t> buffer(25 * 2352);
     const auto start = std::chrono::steady_clock::now();
     for (uint32_t lba = 0; lba < 150; lba += 25)
-        ASSERT_EQ(cdio_read_audio_sectors(cdio.get(), buffer.data(), static_cast<lsn_t>(lba), 25), DRIVER_OP_SUCCESS);
+        ASSERT_EQ(cdio_read_audio_sectors(cdio.get(), buffer.data(), static_cast<lsn_t>(lba), 25),
+            DRIVER_OP_SUCCESS);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
 }
 

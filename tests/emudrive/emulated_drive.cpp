@@ -20,14 +20,16 @@ __attribute__((constructor)) void runUnderEmulatedDrive(int, char** argv, char**
     if (const char* named = std::getenv("VELLORA_EMUDRIVE_LIB"))
         lib = named;
     else
-        lib = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "libvellora-emudrive.so").string();
+        lib = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "libvellora-emudrive.so")
+                  .string();
     const char* preload = std::getenv("LD_PRELOAD");
     if (preload && std::strstr(preload, lib.c_str()))
         return;
     const std::string value = preload && *preload ? lib + ":" + preload : lib;
     setenv("LD_PRELOAD", value.c_str(), 1);
     const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string asanValue = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
+    const std::string asanValue
+        = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
     setenv("ASAN_OPTIONS", asanValue.c_str(), 1);
     execv("/proc/self/exe", argv);
     std::fprintf(stderr, "cannot run again under the emulated drive: %s\n", std::strerror(errno));
@@ -46,8 +48,8 @@ EmulatedDrive::EmulatedDrive(const std::string& cue, const std::string& settings
     , env_("VELLORA_EMUDRIVE", dir_.file("drive.conf"))
 {
     testsupport::writeFile(path_,
-        "device = " + std::string(kDevice) + "\ncue = " + cue + "\nlog = " + dir_.file("drive.log") + "\n" + settings
-            + "\n");
+        "device = " + std::string(kDevice) + "\ncue = " + cue + "\nlog = " + dir_.file("drive.log") + "\n"
+            + settings + "\n");
 }
 
 EmulatedDrive::~EmulatedDrive() = default;

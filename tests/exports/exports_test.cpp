@@ -26,6 +26,7 @@ const Library kLibraries[] = {
             "VLRDLL_GetGlobalOption",
             "VLRDLL_SetGlobalOption",
             "VLRDLL_GetCDROMs",
+            "VLRDLL_GetDriveModel",
             "VLRDLL_GetTOC",
             "VLRDLL_OpenDiscImage",
             "VLRDLL_FreeTOC",

@@ -104,11 +104,13 @@ bool parseDescription(const std::string& text, Description& d, std::string& erro
         else if (key == "revision")
             d.revision = value;
         else if (key == "offset")
-            ok = number(value, n) && n > -100000 && n < 100000 && ((d.readOffset = static_cast<int32_t>(n)), true);
+            ok = number(value, n) && n > -100000 && n < 100000
+                && ((d.readOffset = static_cast<int32_t>(n)), true);
         else if (key == "c2")
             ok = flag(value, d.c2);
         else if (key == "cache")
-            ok = number(value, n) && n >= 0 && n < 100000 && ((d.cacheSectors = static_cast<uint32_t>(n)), true);
+            ok = number(value, n) && n >= 0 && n < 100000
+                && ((d.cacheSectors = static_cast<uint32_t>(n)), true);
         else if (key == "speed")
             ok = number(value, n) && n >= 0 && ((d.speed = static_cast<uint32_t>(n)), true);
         else if (key == "tray")

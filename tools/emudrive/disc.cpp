@@ -48,7 +48,10 @@ bool msf(const std::string& text, uint32_t& out)
     return true;
 }
 
-uint8_t bcd(uint32_t v) { return static_cast<uint8_t>((v / 10 % 10) << 4 | (v % 10)); }
+uint8_t bcd(uint32_t v)
+{
+    return static_cast<uint8_t>((v / 10 % 10) << 4 | (v % 10));
+}
 
 // CD-Text is ISO 8859-1: UTF-8 letters of that range are carried over, others become '?'.
 std::string latin1(const std::string& utf8)
@@ -141,7 +144,7 @@ bool Disc::load(const std::string& cuePath, std::string& error)
             if (w[2] != "BINARY" && w[2] != "MOTOROLA")
                 return fail("only BINARY and MOTOROLA files are emulated");
             file.fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
-            struct stat st {};
+            struct stat st { };
             if (file.fd < 0 || ::fstat(file.fd, &st) != 0) {
                 if (file.fd >= 0)
                     ::close(file.fd);
@@ -339,7 +342,8 @@ void Disc::qSubchannel(uint32_t lba, uint8_t q[12]) const
             q[1 + i / 2] |= static_cast<uint8_t>(i % 2 ? digit : digit << 4);
         }
         q[9] = bcd(absolute % 75);
-    } else if (t && t->audio && !t->isrc.empty() && t->isrc.size() == 12 && lba >= t->start && lba % 100 == 25) {
+    } else if (t && t->audio && !t->isrc.empty() && t->isrc.size() == 12 && lba >= t->start
+        && lba % 100 == 25) {
         q[0] = static_cast<uint8_t>(p.control << 4 | 3);
         uint64_t bits = 0;
         for (int i = 0; i < 5; ++i) {
@@ -420,10 +424,10 @@ void Disc::buildCdText(const std::string& title, const std::string& performer, c
     counts[0x0F] = 3;
     const auto lastSeq = static_cast<uint8_t>(seq + 2);
     const uint8_t info[3][12] = {
-        { 0x00, static_cast<uint8_t>(first), static_cast<uint8_t>(last), 0x00, counts[0], counts[1], counts[2],
-            counts[3], counts[4], counts[5], counts[6], counts[7] },
-        { counts[8], counts[9], counts[10], counts[11], counts[12], counts[13], counts[14], counts[15], lastSeq,
-            0, 0, 0 },
+        { 0x00, static_cast<uint8_t>(first), static_cast<uint8_t>(last), 0x00, counts[0], counts[1],
+            counts[2], counts[3], counts[4], counts[5], counts[6], counts[7] },
+        { counts[8], counts[9], counts[10], counts[11], counts[12], counts[13], counts[14], counts[15],
+            lastSeq, 0, 0, 0 },
         { 0, 0, 0, 0, 0x09, 0, 0, 0, 0, 0, 0, 0 },
     };
     for (uint8_t i = 0; i < 3; ++i) {

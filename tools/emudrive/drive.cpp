@@ -30,11 +30,11 @@ std::string readWhole(const std::string& path)
 
 std::string stampOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(path.c_str(), &st) != 0)
         return "";
-    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec)
-        + "." + std::to_string(st.st_mtim.tv_nsec);
+    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":"
+        + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
 int fail(int error)
@@ -70,7 +70,8 @@ void Drive::reload(const std::string& path)
     Description desc;
     std::string error;
     if (fileStamp_.empty() || !parseDescription(readWhole(path), desc, error)) {
-        std::fprintf(stderr, "emudrive: %s: %s\n", path.c_str(), fileStamp_.empty() ? "cannot read" : error.c_str());
+        std::fprintf(
+            stderr, "emudrive: %s: %s\n", path.c_str(), fileStamp_.empty() ? "cannot read" : error.c_str());
         desc.mediaPresent = false;
     }
     const bool newDisc = desc.cue != loadedCue_ || (desc.mediaPresent && !desc_.mediaPresent);
@@ -194,7 +195,8 @@ int Drive::ioctl(unsigned long request, void* arg)
         auto* ms = static_cast<cdrom_multisession*>(arg);
         // As the sr driver reports it: the last session's first track, or 0 when that is track 1.
         const DiscTrack* first = nullptr;
-        for (auto t = disc_->tracks().rbegin(); t != disc_->tracks().rend() && t->session == disc_->sessions(); ++t)
+        for (auto t = disc_->tracks().rbegin();
+             t != disc_->tracks().rend() && t->session == disc_->sessions(); ++t)
             first = &*t;
         const uint32_t lba = first && first->number > 1 ? first->start : 0;
         ms->xa_flag = disc_->sessions() > 1 ? 1 : 0;
@@ -214,7 +216,8 @@ int Drive::ioctl(unsigned long request, void* arg)
             return fail(ENOMEDIUM);
         auto* mcn = static_cast<cdrom_mcn*>(arg);
         std::memset(mcn, 0, sizeof *mcn);
-        std::memcpy(mcn->medium_catalog_number, disc_->catalog().data(), std::min<size_t>(13, disc_->catalog().size()));
+        std::memcpy(mcn->medium_catalog_number, disc_->catalog().data(),
+            std::min<size_t>(13, disc_->catalog().size()));
         return 0;
     }
     case CDROMSUBCHNL: {

@@ -15,7 +15,10 @@ constexpr Sense kInvalidOpcode { 0x05, 0x20, 0x00 };
 constexpr Sense kInvalidField { 0x05, 0x24, 0x00 };
 constexpr Sense kRemovalPrevented { 0x05, 0x53, 0x02 };
 
-CommandResult check(Sense sense) { return { false, sense, 0, 0 }; }
+CommandResult check(Sense sense)
+{
+    return { false, sense, 0, 0 };
+}
 
 // Copies what fits the allocation length; the answer's own length fields still say the whole.
 CommandResult give(const std::vector<uint8_t>& answer, uint8_t* out, size_t length)
@@ -170,13 +173,15 @@ CommandResult Drive::command(const uint8_t* cdb, uint8_t* out, size_t length)
         if (op == 0xBE || op == 0x28)
             std::snprintf(line, sizeof line, "%s %u %u%s", opName(op),
                 static_cast<unsigned>(cdb[2] << 24 | cdb[3] << 16 | cdb[4] << 8 | cdb[5]),
-                static_cast<unsigned>(op == 0xBE ? (cdb[6] << 16 | cdb[7] << 8 | cdb[8]) : (cdb[7] << 8 | cdb[8])),
+                static_cast<unsigned>(
+                    op == 0xBE ? (cdb[6] << 16 | cdb[7] << 8 | cdb[8]) : (cdb[7] << 8 | cdb[8])),
                 r.good ? "" : " CHECK");
         else if (r.good)
-            std::snprintf(line, sizeof line, "%s %02x %02x %02x %02x", opName(op), cdb[1], cdb[2], cdb[3], cdb[4]);
+            std::snprintf(
+                line, sizeof line, "%s %02x %02x %02x %02x", opName(op), cdb[1], cdb[2], cdb[3], cdb[4]);
         else
-            std::snprintf(line, sizeof line, "%s %02x %02x %02x %02x CHECK %x/%02x/%02x", opName(op), cdb[1], cdb[2],
-                cdb[3], cdb[4], r.sense.key, r.sense.asc, r.sense.ascq);
+            std::snprintf(line, sizeof line, "%s %02x %02x %02x %02x CHECK %x/%02x/%02x", opName(op), cdb[1],
+                cdb[2], cdb[3], cdb[4], r.sense.key, r.sense.asc, r.sense.ascq);
         log(line);
     }
     return r;
@@ -234,7 +239,8 @@ CommandResult Drive::readToc(const uint8_t* cdb, uint8_t* out, size_t length)
         for (const DiscTrack& t : tracks)
             if (t.session == disc_->sessions() && !last)
                 last = &t;
-        uint8_t d[8] = { 0, static_cast<uint8_t>(0x10 | last->control), static_cast<uint8_t>(last->number), 0 };
+        uint8_t d[8]
+            = { 0, static_cast<uint8_t>(0x10 | last->control), static_cast<uint8_t>(last->number), 0 };
         putAddress(d + 4, last->start, msf);
         a.insert(a.end(), d, d + 8);
     } else if (format == 2) {
@@ -254,8 +260,8 @@ CommandResult Drive::readToc(const uint8_t* cdb, uint8_t* out, size_t length)
                     break;
                 }
             auto point = [&](uint8_t control, uint8_t p, uint8_t pm, uint8_t ps, uint8_t pf) {
-                const uint8_t d[11] = { static_cast<uint8_t>(s), static_cast<uint8_t>(0x10 | control), 0, p, 0, 0, 0,
-                    0, pm, ps, pf };
+                const uint8_t d[11] = { static_cast<uint8_t>(s), static_cast<uint8_t>(0x10 | control), 0, p,
+                    0, 0, 0, 0, pm, ps, pf };
                 a.insert(a.end(), d, d + 11);
             };
             auto msfPoint = [&](uint8_t control, uint8_t p, uint32_t lba) {
@@ -342,7 +348,8 @@ CommandResult Drive::modeSense(const uint8_t* cdb, uint8_t* out, size_t length)
         addPage({ 0x0E, 0x0E, 0x04, 0, 0, 0, 0, 0, 0x01, 0xFF, 0x02, 0xFF, 0, 0, 0, 0 });
     if (all || page == 0x2A) {
         const uint32_t maxKbps = 40 * 176;
-        const uint32_t speed = requestedSpeed_ ? std::min<uint32_t>(requestedSpeed_ * 176 / 75, maxKbps) : maxKbps;
+        const uint32_t speed
+            = requestedSpeed_ ? std::min<uint32_t>(requestedSpeed_ * 176 / 75, maxKbps) : maxKbps;
         std::vector<uint8_t> p(28);
         p[0] = 0x2A;
         p[1] = 26;
@@ -383,7 +390,8 @@ CommandResult Drive::getConfiguration(const uint8_t* cdb, uint8_t* out, size_t l
     feature(0x0000, true, { 0x00, 0x08, static_cast<uint8_t>(ready() ? 1 : 0), 0 }); // profile list: CD-ROM
     feature(0x0001, true, { 0, 0, 0, 2, 0, 0, 0, 0 }); // core: ATAPI
     feature(0x0003, true, { 0x29, 0, 0, 0 }); // removable medium: tray, eject, lock
-    feature(0x001E, ready(), { static_cast<uint8_t>(desc_.c2 ? 0x03 : 0x01), 0, 0, 0 }); // CD read (C2, CD-Text)
+    feature(
+        0x001E, ready(), { static_cast<uint8_t>(desc_.c2 ? 0x03 : 0x01), 0, 0, 0 }); // CD read (C2, CD-Text)
     const uint32_t size = static_cast<uint32_t>(a.size() - 4);
     a[0] = static_cast<uint8_t>(size >> 24);
     a[1] = static_cast<uint8_t>(size >> 16);

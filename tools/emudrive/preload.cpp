@@ -5,8 +5,8 @@
 #include "drive.h"
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
@@ -35,7 +35,7 @@ struct Inside {
     ~Inside() { --t_depth; }
 };
 
-template <typename F> F real(const char* name)
+template<typename F> F real(const char* name)
 {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
@@ -67,7 +67,7 @@ bool isDevice(const char* path)
     return drive && drive->device() == path;
 }
 
-template <typename Stat> void fillStat(Stat* st)
+template<typename Stat> void fillStat(Stat* st)
 {
     std::memset(st, 0, sizeof *st);
     st->st_mode = S_IFBLK | 0660;
@@ -117,8 +117,8 @@ void fixedSense(uint8_t* out, size_t size, const emudrive::Sense& s)
 }
 
 // The drive's answer, after the time its reading takes (spent without holding the drive).
-emudrive::CommandResult runCommand(std::unique_lock<std::mutex>& lock, Drive& drive, const uint8_t* cdb,
-    uint8_t* buffer, size_t length)
+emudrive::CommandResult runCommand(
+    std::unique_lock<std::mutex>& lock, Drive& drive, const uint8_t* cdb, uint8_t* buffer, size_t length)
 {
     const emudrive::CommandResult r = drive.command(cdb, buffer, length);
     if (r.delayUs) {

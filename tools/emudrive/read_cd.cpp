@@ -19,7 +19,10 @@ bool hits(const std::vector<FaultRange>& ranges, uint32_t lba, uint32_t readNo)
     return false;
 }
 
-CommandResult check(uint8_t key, uint8_t asc, uint8_t ascq) { return { false, { key, asc, ascq }, 0, 0 }; }
+CommandResult check(uint8_t key, uint8_t asc, uint8_t ascq)
+{
+    return { false, { key, asc, ascq }, 0, 0 };
+}
 
 } // namespace
 
@@ -47,7 +50,8 @@ void Drive::physicalRead(uint32_t lba, uint8_t data[kSector], uint8_t c2[294], b
         const int64_t sector = at >= 0 ? at / kSamples : (at - kSamples + 1) / kSamples;
         const auto within = static_cast<uint32_t>(at - sector * kSamples);
         const uint32_t n = std::min(kSamples - within, kSamples - done);
-        const bool audio = sector >= 0 && sector < disc_->leadout() && disc_->isAudio(static_cast<uint32_t>(sector));
+        const bool audio
+            = sector >= 0 && sector < disc_->leadout() && disc_->isAudio(static_cast<uint32_t>(sector));
         if (audio && disc_->sector(static_cast<uint32_t>(sector), raw))
             std::memcpy(data + done * 4, raw + within * 4, n * 4);
         else
@@ -77,7 +81,8 @@ bool Drive::readSector(uint32_t lba, uint8_t data[kSector], uint8_t c2[294])
     bool readable = false;
     physicalRead(lba, data, c2, readable);
     if (desc_.cacheSectors) {
-        cache_.push_back({ lba, std::vector<uint8_t>(data, data + kSector), std::vector<uint8_t>(c2, c2 + 294), readable });
+        cache_.push_back({ lba, std::vector<uint8_t>(data, data + kSector),
+            std::vector<uint8_t>(c2, c2 + 294), readable });
         while (cache_.size() > desc_.cacheSectors)
             cache_.pop_front();
     }
@@ -141,7 +146,8 @@ CommandResult Drive::readCd(const uint8_t* cdb, uint8_t* out, size_t length)
             mainSize += p.second;
         if (at + mainSize + c2Size + subSize > length)
             break;
-        const bool cached = std::any_of(cache_.begin(), cache_.end(), [&](const Cached& c) { return c.lba == s; });
+        const bool cached
+            = std::any_of(cache_.begin(), cache_.end(), [&](const Cached& c) { return c.lba == s; });
         physical += cached ? 0 : 1;
         if (!readSector(s, data, c2)) {
             head_ = s;
