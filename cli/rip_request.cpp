@@ -91,6 +91,10 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r)
             r.hiddenTrack = true;
             continue;
         }
+        if (option == "--eject") {
+            r.eject = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return false;
         const std::string value = argv[++i];
@@ -113,6 +117,8 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r)
         } else if (std::string why; option == "--name" && vlr::checkNameTemplate(value, why)) {
             r.nameTemplate = value;
         } else if (option == "--release" && parseNumber(value, 1, 999, r.release)) {
+        } else if (option == "--speed" && (value == "max" || parseNumber(value, 1, 99, r.speed))) {
+            r.speed = value == "max" ? 0 : r.speed;
         } else if (option == "--id3" && (value == "2.3" || value == "2.4")) {
             r.id3v24 = value == "2.4";
         } else {

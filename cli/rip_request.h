@@ -29,6 +29,8 @@ struct RipRequest {
     bool id3v24 = false; // --id3 2.4
     bool id3v1 = false; // --id3v1: an ID3v1 tag at the end of MP3 files as well
     bool hiddenTrack = false; // --htoa: the audio before track 1's INDEX 01 as track 0
+    bool eject = false; // --eject: open the tray when the rip is over
+    int speed = -1; // --speed N: read at N times 1x (0: the drive's fastest); -1: as the drive is
     bool verified() const { return !mode.empty() || offsetGiven; }
     const char* extension() const;
 };

@@ -4,6 +4,7 @@
 #include "help.h"
 
 #include "vlr_dll.h"
+#include "vlr_drive.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,6 +9,7 @@
 #include "rip_tags.h"
 #include "rip_verified.h"
 #include "vlr_dll.h"
+#include "vlr_drive.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -70,6 +71,8 @@ int engineBitRate()
     return VLRDLL_GetGlobalOption(&block) ? block.BitRate : 128;
 }
 
+int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& tracks);
+
 } // namespace
 
 int verbRip(int argc, char** argv)
@@ -82,6 +85,20 @@ int verbRip(int argc, char** argv)
         return 1;
     if (!cli::prepareFolder(request.out))
         return 1;
+    if (request.speed >= 0 && !VLRDLL_SetDriveSpeed(request.drive, request.speed))
+        std::fprintf(stderr, "vellora-cli: drive %c: does not take a reading speed; it reads as it does\n",
+            request.drive);
+    const int status = ripTracks(request, tracks);
+    // Out comes the disc once it is ripped, bad sectors or not; a failed or stopped rip leaves it in.
+    if (request.eject && (status == 0 || status == 3 || status == 4) && !VLRDLL_EjectDisc(request.drive))
+        std::fprintf(stderr, "vellora-cli: drive %c: did not open its tray\n", request.drive);
+    return status;
+}
+
+namespace {
+
+int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& tracks)
+{
 
     const std::unique_ptr<VlrDiscRip, void (*)(VlrDiscRip*)> rip(
         VLRDLL_DiscRip_Create(request.drive, request.format), [](VlrDiscRip* r) { VLRDLL_DiscRip_Free(r); });
@@ -176,3 +193,5 @@ int verbRip(int argc, char** argv)
     }
     return cli::finishedStatus(failures, unreadable);
 }
+
+} // namespace

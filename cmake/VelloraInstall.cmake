@@ -49,7 +49,7 @@ if(TARGET Vellora)
   install(FILES ${CMAKE_SOURCE_DIR}/app/help/vellora.html DESTINATION ${CMAKE_INSTALL_DATADIR}/vellora)
 endif()
 
-install(FILES ${CMAKE_SOURCE_DIR}/engine/include/vlr_dll.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vellora)
+install(FILES ${CMAKE_SOURCE_DIR}/engine/include/vlr_dll.h ${CMAKE_SOURCE_DIR}/engine/include/vlr_drive.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vellora)
 # The .pc file finds its prefix from its own place, so it stays right under any prefix.
 file(RELATIVE_PATH VELLORA_PREFIX_FROM_PC /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" VELLORA_PREFIX_FROM_PC "${VELLORA_PREFIX_FROM_PC}")

@@ -2,9 +2,11 @@
 #include "vlr_dll.h"
 
 #include "disc/drive_access.h"
+#include "disc/drive_control.h"
 #include "disc/drive_identity.h"
 #include "disc/toc_reader.h"
 #include "frame/export_guard.h"
+#include "vlr_drive.h"
 
 #include <algorithm>
 #include <string>
@@ -45,6 +47,16 @@ VLR_API int32_t VLRCALL VLRDLL_GetDriveModel(DriveLetter drive, char* text, int3
         text[n] = 0;
         return 1;
     });
+}
+
+VLR_API int32_t VLRCALL VLRDLL_EjectDisc(DriveLetter drive)
+{
+    return vlr::guarded(0, [&] { return vlr::ejectDisc(drive) ? 1 : 0; });
+}
+
+VLR_API int32_t VLRCALL VLRDLL_SetDriveSpeed(DriveLetter drive, int32_t speed)
+{
+    return vlr::guarded(0, [&] { return vlr::setDriveSpeed(drive, speed) ? 1 : 0; });
 }
 
 VLR_API DiscToc* VLRCALL VLRDLL_GetTOC(DriveLetter drive)

@@ -18,7 +18,10 @@ uint16_t crc16(const uint8_t* data, size_t size)
     return static_cast<uint16_t>(~crc);
 }
 
-uint32_t fromBcd(uint8_t v) { return (v >> 4) * 10u + (v & 15u); }
+uint32_t fromBcd(uint8_t v)
+{
+    return (v >> 4) * 10u + (v & 15u);
+}
 
 // Frames without a position (ADR 2 or 3, about one in a hundred) are skipped by trying the next ones.
 bool positionNear(CdIo_t* cdio, uint32_t lba, uint32_t limit, QPosition& out)
@@ -36,7 +39,8 @@ bool readQPosition(CdIo_t* cdio, uint32_t lba, QPosition& out)
     // Raw P-W sub-channel (the form every drive that reads sub-channel data offers): Q is bit 6 of
     // each of the 96 bytes.
     uint8_t buffer[2352 + 96];
-    if (mmc_read_cd(cdio, buffer, static_cast<lsn_t>(lba), 1, false, false, 0, true, false, 0, 1, sizeof buffer, 1)
+    if (mmc_read_cd(
+            cdio, buffer, static_cast<lsn_t>(lba), 1, false, false, 0, true, false, 0, 1, sizeof buffer, 1)
         != DRIVER_OP_SUCCESS)
         return false;
     uint8_t q[12] = {};

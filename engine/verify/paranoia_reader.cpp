@@ -3,10 +3,13 @@
 #include "verify/sector_reader.h"
 
 #include <cdio/cdio.h>
+#include <cdio/mmc_ll_cmds.h>
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace vlr::verify {
 
@@ -23,12 +26,29 @@ void onEvent(long, paranoia_cb_mode_t mode)
         t_sectorTrouble = true;
 }
 
+// The drive's buffer in sectors, from its capabilities page (MODE SENSE page 2A); a guess of 5.5 MB
+// when it does not say, at most 8 MB.
+uint32_t driveCacheSectors(CdIo_t* cdio)
+{
+    uint8_t buffer[64] = {};
+    uint32_t kib = 0;
+    if (mmc_mode_sense_10(cdio, buffer, sizeof buffer, 0x2A) == DRIVER_OP_SUCCESS) {
+        const size_t page = 8 + (static_cast<size_t>(buffer[6]) << 8 | buffer[7]);
+        if (page + 14 <= sizeof buffer && (buffer[page] & 0x3F) == 0x2A)
+            kib = static_cast<uint32_t>(buffer[page + 12]) << 8 | buffer[page + 13];
+    }
+    if (kib == 0)
+        kib = 5632;
+    return std::min<uint32_t>(kib, 8192) * 1024 / VLR_SECTOR_SIZE + 1;
+}
+
 class ParanoiaReader final : public SectorReader {
 public:
-    ParanoiaReader(cdrom_drive_t* drive, cdrom_paranoia_t* paranoia, std::string what)
+    ParanoiaReader(cdrom_drive_t* drive, cdrom_paranoia_t* paranoia, std::string what, uint32_t cacheSectors)
         : drive_(drive)
         , paranoia_(paranoia)
         , what_(std::move(what))
+        , cacheSectors_(cacheSectors)
     { }
     ~ParanoiaReader() override
     {
@@ -48,7 +68,7 @@ public:
             uint8_t* dest = out + i * VLR_SECTOR_SIZE;
             if (data) {
                 std::memcpy(dest, data, VLR_SECTOR_SIZE); // host order: little-endian here
-                ok[i] = !t_sectorTrouble;
+                ok[i] = !t_sectorTrouble || confirmed(lba + static_cast<uint32_t>(i), dest);
             } else {
                 std::memset(dest, 0, VLR_SECTOR_SIZE);
                 ok[i] = false;
@@ -58,10 +78,41 @@ public:
     }
     std::string describe() const override { return what_; }
 
+    void defeatCache(uint32_t lba) override
+    {
+        // Read as much as the cache holds from a place well away, so nothing near lba is left in it.
+        const auto last = static_cast<uint32_t>(std::max<lsn_t>(cdio_cddap_disc_lastsector(drive_), 0));
+        if (cacheSectors_ == 0 || last < 2 * cacheSectors_)
+            return;
+        const uint32_t from = lba >= 2 * cacheSectors_    ? lba - 2 * cacheSectors_
+            : lba + cacheSectors_ + cacheSectors_ <= last ? lba + cacheSectors_
+                                                          : 0;
+        std::vector<uint8_t> buffer(kFlushBatch * VLR_SECTOR_SIZE);
+        for (uint32_t done = 0; done < cacheSectors_; done += kFlushBatch)
+            cdio_read_audio_sectors(drive_->p_cdio, buffer.data(), static_cast<lsn_t>(from + done),
+                std::min(kFlushBatch, cacheSectors_ - done));
+        next_ = ~0u; // paranoia must seek again
+    }
+
 private:
+    static constexpr uint32_t kFlushBatch = 25;
+
+    // Paranoia reports trouble for every sector of a read command that failed, and a drive fails the
+    // whole command for one bad sector: a sector the drive now reads alone, as paranoia delivered it,
+    // is fine.
+    bool confirmed(uint32_t lba, const uint8_t* delivered)
+    {
+        uint8_t alone[VLR_SECTOR_SIZE];
+        const bool same = cdio_cddap_read(drive_, alone, static_cast<lsn_t>(lba), 1) == 1
+            && std::memcmp(alone, delivered, VLR_SECTOR_SIZE) == 0;
+        cdio_paranoia_seek(paranoia_, static_cast<int32_t>(lba + 1), SEEK_SET);
+        return same;
+    }
+
     cdrom_drive_t* drive_;
     cdrom_paranoia_t* paranoia_;
     std::string what_;
+    uint32_t cacheSectors_;
     uint32_t next_ = 0;
 };
 
@@ -111,8 +162,10 @@ std::unique_ptr<SectorReader> openParanoiaReader(DriveLetter drive, std::string&
         return nullptr;
     }
     cdio_paranoia_modeset(p, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
-    return std::make_unique<ParanoiaReader>(
-        d, p, "libcdio-paranoia (full, " + std::to_string(kMaxRetries) + " retries)");
+    const bool image = flags & TVK_DRIVE_IMAGE;
+    return std::make_unique<ParanoiaReader>(d, p,
+        "libcdio-paranoia (full, " + std::to_string(kMaxRetries) + " retries)",
+        image ? 0 : driveCacheSectors(cdio));
 }
 
 } // namespace vlr::verify

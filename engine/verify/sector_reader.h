@@ -19,6 +19,10 @@ public:
     virtual void read(uint32_t lba, size_t count, uint8_t* out, bool* ok) = 0;
     // What the reader is, for the log ("drive D: plain reads", "... libcdio-paranoia").
     virtual std::string describe() const = 0;
+    // Makes the next read of sectors near lba come from the disc, not from the drive's cache (which keeps
+    // what it read last and hands it out again, errors included, whatever the seek). Nothing to do for
+    // an image.
+    virtual void defeatCache(uint32_t /*lba*/) { }
 };
 
 // Plain reads through the CD reader component's drive object (which stays owned by the caller).

@@ -94,6 +94,7 @@ size_t SecureSource::read(uint8_t* out, size_t sectors)
             next_ = end_;
             return 0;
         }
+        reader_.raw().defeatCache(start_); // the second pass must read the disc again
     }
     const size_t n = std::min<size_t>(sectors, end_ - next_);
     if (n == 0 || (cancel_ && cancel_->load()))
@@ -144,6 +145,7 @@ void SecureSource::settle(uint32_t lba, uint8_t* sector, bool readable, uint32_t
     for (int reads = 2; reads < kMaxReads && !decided(); ++reads) {
         if (cancel_ && cancel_->load())
             break;
+        reader_.raw().defeatCache(lba);
         reader_.read(lba, 1, again.data(), unreadable_);
         ++report_.rereads;
         if (unreadable_[0])

@@ -27,6 +27,8 @@ const Library kLibraries[] = {
             "VLRDLL_SetGlobalOption",
             "VLRDLL_GetCDROMs",
             "VLRDLL_GetDriveModel",
+            "VLRDLL_EjectDisc",
+            "VLRDLL_SetDriveSpeed",
             "VLRDLL_GetTOC",
             "VLRDLL_OpenDiscImage",
             "VLRDLL_FreeTOC",

@@ -361,7 +361,10 @@ CommandResult Drive::modeSense(const uint8_t* cdb, uint8_t* out, size_t length)
         p[8] = static_cast<uint8_t>(maxKbps >> 8);
         p[9] = static_cast<uint8_t>(maxKbps);
         p[11] = 0xFF; // volume levels
-        p[12] = 0x08; // 2 MiB buffer
+        // The buffer size a drive reports; the cache of the description, else a small buffer.
+        const uint32_t bufferKib = desc_.cacheSectors ? (desc_.cacheSectors * 2352 + 1023) / 1024 : 512;
+        p[12] = static_cast<uint8_t>(bufferKib >> 8);
+        p[13] = static_cast<uint8_t>(bufferKib);
         p[14] = static_cast<uint8_t>(speed >> 8);
         p[15] = static_cast<uint8_t>(speed);
         addPage(p);

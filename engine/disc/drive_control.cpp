@@ -1,0 +1,46 @@
+#include "disc/drive_control.h"
+
+#include "tavik.h"
+
+#include <cdio/cdio.h>
+#include <cdio/device.h>
+
+#include <string>
+
+namespace vlr {
+
+namespace {
+
+// The device behind a letter; empty for an image or no drive.
+std::string devicePath(DriveLetter drive)
+{
+    char path[4096];
+    uint32_t flags = 0;
+    if (!TVK_DescribeDrive(drive, path, sizeof path, &flags) || (flags & TVK_DRIVE_IMAGE))
+        return "";
+    return path;
+}
+
+} // namespace
+
+bool ejectDisc(DriveLetter drive)
+{
+    const std::string path = devicePath(drive);
+    return !path.empty() && cdio_eject_media_drive(path.c_str()) == DRIVER_OP_SUCCESS;
+}
+
+bool setDriveSpeed(DriveLetter drive, int speed)
+{
+    const std::string path = devicePath(drive);
+    if (path.empty() || speed < 0)
+        return false;
+    CdIo_t* cdio = cdio_open(path.c_str(), DRIVER_DEVICE);
+    if (!cdio)
+        return false;
+    // The drive keeps the speed for whoever reads next, this process's other readers included.
+    const bool ok = cdio_set_speed(cdio, speed) == DRIVER_OP_SUCCESS;
+    cdio_destroy(cdio);
+    return ok;
+}
+
+} // namespace vlr
