@@ -132,7 +132,8 @@ TEST_F(DriveRips, EveryModeAndFormatGivesWhatTheImageGives)
         }
     }
     // What the drive told besides the audio: the codes, the pregap and the CD-Text.
-    const std::string cue = testsupport::readText((dir.path() / "drive" / "secure-flac" / "out" / "rip.cue").string());
+    const std::string cue
+        = testsupport::readText((dir.path() / "drive" / "secure-flac" / "out" / "rip.cue").string());
     EXPECT_NE(cue.find("CATALOG 0724349691121"), std::string::npos) << cue;
     EXPECT_NE(cue.find("ISRC GBAYE6700012"), std::string::npos) << cue;
     EXPECT_NE(cue.find("INDEX 00 00:09:25"), std::string::npos) << cue; // track 2's 75-sector pregap
@@ -183,8 +184,8 @@ TEST_F(DriveRips, SecureRipsSeeTheDrivesFaults)
         SCOPED_TRACE(c.settings);
         const EmulatedDrive drive(disc.cue, c.settings);
         const std::string name = std::to_string(&c - cases);
-        const Rip got
-            = rip(dir.path() / ("faults-" + name), emutest::kDevice, std::string("--format wav --mode ") + c.mode);
+        const Rip got = rip(
+            dir.path() / ("faults-" + name), emutest::kDevice, std::string("--format wav --mode ") + c.mode);
         EXPECT_EQ(got.status, c.status) << got.out << got.err;
         EXPECT_NE(trackLine(got.out, 2).find(c.says), std::string::npos) << got.out;
         const bool same = testsupport::readFile((got.folder / "02 Second.wav").string())
@@ -202,7 +203,8 @@ TEST_F(DriveRips, SecureRipsSeeTheDrivesFaults)
 std::pair<size_t, size_t> dataChunk(const std::vector<uint8_t>& wav)
 {
     for (size_t at = 12; at + 8 <= wav.size();) {
-        const size_t size = wav[at + 4] | wav[at + 5] << 8 | wav[at + 6] << 16 | static_cast<size_t>(wav[at + 7]) << 24;
+        const size_t size
+            = wav[at + 4] | wav[at + 5] << 8 | wav[at + 6] << 16 | static_cast<size_t>(wav[at + 7]) << 24;
         if (std::equal(wav.begin() + static_cast<long>(at), wav.begin() + static_cast<long>(at) + 4, "data"))
             return { at + 8, size };
         at += 8 + size + (size & 1);
@@ -229,17 +231,18 @@ TEST_F(DriveRips, TheDrivesReadOffsetIsCorrectedByTheOffsetOption)
             ASSERT_GT(size, 0u);
             // A drive reads nothing before the disc's first sample or after its last: there the rip has
             // silence (the first samples for a negative offset, the last for a positive one).
-            const bool first = std::string(file) == "01 First.wav", last = std::string(file) == "03 Third.wav";
+            const bool first = std::string(file) == "01 First.wav",
+                       last = std::string(file) == "03 Third.wav";
             const size_t edge = static_cast<size_t>(std::abs(offset)) * 4;
             const size_t from = offset < 0 && first ? start + edge : start;
             const size_t to = offset > 0 && last ? start + size - edge : start + size;
             EXPECT_TRUE(std::equal(mine.begin(), mine.begin() + static_cast<long>(start), theirs.begin()));
             EXPECT_TRUE(std::equal(mine.begin() + static_cast<long>(start + size), mine.end(),
                 theirs.begin() + static_cast<long>(start + size)));
-            EXPECT_TRUE(std::equal(mine.begin() + static_cast<long>(from), mine.begin() + static_cast<long>(to),
-                theirs.begin() + static_cast<long>(from)));
-            EXPECT_TRUE(std::all_of(mine.begin() + static_cast<long>(start), mine.begin() + static_cast<long>(from),
-                [](uint8_t b) { return b == 0; }));
+            EXPECT_TRUE(std::equal(mine.begin() + static_cast<long>(from),
+                mine.begin() + static_cast<long>(to), theirs.begin() + static_cast<long>(from)));
+            EXPECT_TRUE(std::all_of(mine.begin() + static_cast<long>(start),
+                mine.begin() + static_cast<long>(from), [](uint8_t b) { return b == 0; }));
             EXPECT_TRUE(std::all_of(mine.begin() + static_cast<long>(to),
                 mine.begin() + static_cast<long>(start + size), [](uint8_t b) { return b == 0; }));
         }
@@ -255,12 +258,14 @@ TEST_F(DriveRips, SpeedIsSetBeforeReadingAndTheTrayOpensAfter)
     ASSERT_EQ(got.status, 0) << got.err;
     const auto log = drive.log();
     const auto position = [&](const std::string& start) {
-        return std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; })
-            - log.begin();
+        return std::find_if(log.begin(), log.end(), [&](const std::string& l) {
+            return l.rfind(start, 0) == 0;
+        }) - log.begin();
     };
-    const auto lastRead = std::find_if(log.rbegin(), log.rend(), [](const std::string& l) {
-        return l.rfind("READ CD", 0) == 0;
-    }).base() - log.begin();
+    const auto lastRead = std::find_if(log.rbegin(), log.rend(),
+                              [](const std::string& l) { return l.rfind("READ CD", 0) == 0; })
+                              .base()
+        - log.begin();
     EXPECT_LT(position("SPEED 600"), position("READ CD")) << "8x is 600 sectors a second";
     EXPECT_GT(position("EJECT"), lastRead - 1);
     EXPECT_EQ(drive.setting("tray"), "open");
@@ -270,6 +275,33 @@ TEST_F(DriveRips, SpeedIsSetBeforeReadingAndTheTrayOpensAfter)
     EXPECT_EQ(image.status, 0);
     EXPECT_NE(image.err.find("does not take a reading speed"), std::string::npos) << image.err;
     EXPECT_NE(image.err.find("did not open its tray"), std::string::npos) << image.err;
+}
+
+// ---- The table of contents: the drive's equals the image's ---------------------------------------
+
+TEST(DriveToc, EqualsTheImagesForEveryKindOfDisc)
+{
+    const std::vector<std::vector<TrackSpec>> discs = {
+        { { Kind::Audio, 300 }, { Kind::Audio, 200 } },
+        { { Kind::Audio, 300, 150 }, { Kind::Audio, 200, 75 }, { Kind::Audio, 100, 0, 150 } }, // HTOA, gaps
+        { { Kind::Mode1, 300 }, { Kind::Audio, 200, 150 }, { Kind::Audio, 100 } }, // data first
+        { { Kind::Audio, 300 }, { Kind::Audio, 200 }, { Kind::Mode1, 400 } }, // data last
+    };
+    for (size_t i = 0; i < discs.size(); ++i) {
+        SCOPED_TRACE("disc " + std::to_string(i));
+        ScopedTempDir dir;
+        const auto disc = discgen::writeImage(dir.path().string(), "disc", discs[i]);
+        const EmulatedDrive drive(disc.cue);
+        auto toc = [&](const std::string& backing) {
+            const int status = testsupport::run(
+                "VELLORA_DRIVES='D=" + backing + "' '" + cli() + "' toc D >'" + dir.file("toc") + "' 2>&1");
+            EXPECT_EQ(status, 0);
+            return testsupport::readText(dir.file("toc"));
+        };
+        const std::string fromDrive = toc(emutest::kDevice);
+        EXPECT_EQ(fromDrive, toc(disc.cue));
+        EXPECT_NE(fromDrive.find(std::to_string(disc.leadout - disc.trackStart.back())), std::string::npos);
+    }
 }
 
 } // namespace
