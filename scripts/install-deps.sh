@@ -7,6 +7,7 @@ packages=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev
   libcdio-dev libcdio-utils libcdio-paranoia-dev
+  cuetools shntool
   libmp3lame-dev lame
   libmpg123-dev mpg123
   libsndfile1-dev sox

@@ -25,6 +25,9 @@ std::string quoted(const std::string& text)
     return out + "\"";
 }
 
+// An enhanced CD's data track lies this far after the audio: lead-out 6750, lead-in 4500, pregap 150.
+constexpr uint32_t kSessionGap = 11400;
+
 std::string fileType(const std::filesystem::path& file)
 {
     return file.extension() == ".mp3" ? "MP3" : "WAVE";
@@ -38,7 +41,26 @@ std::string cueSheetText(const std::vector<CueTrack>& tracks, const verify::Disc
     char id[16];
     std::snprintf(id, sizeof id, "%08X", freedbId);
     std::string text = "REM DISCID " + std::string(id) + "\n";
+    if (!metadata.genre.empty())
+        text += "REM GENRE " + quoted(metadata.genre) + "\n";
+    if (metadata.year > 0)
+        text += "REM DATE " + std::to_string(metadata.year) + "\n";
     text += "REM COMMENT \"Vellora " VELLORA_VERSION_TEXT "\"\n";
+    // An enhanced CD's data track follows the audio in a session of its own and is not ripped; its length
+    // gives a reader the disc's true lead-out. The last audio track's file runs up to the data track, so
+    // it ends with the gap between the sessions: REM SESSIONGAP says how much of it (readers that know
+    // only REM DATATRACKLENGTH place the data track that much later).
+    const auto& all = disc.tracks;
+    const bool lastAudioRipped
+        = all.size() > 1 && !tracks.empty() && tracks.back().number == all[all.size() - 2].number;
+    if (lastAudioRipped && !all.back().audio && all[all.size() - 2].audio
+        && disc.leadout > all.back().start) {
+        const uint32_t dataStart = all.back().start;
+        const uint32_t audioEnd
+            = std::max(all[all.size() - 2].start, dataStart - std::min(dataStart, kSessionGap));
+        text += "REM DATATRACKLENGTH " + msf(disc.leadout - dataStart) + "\n";
+        text += "REM SESSIONGAP " + msf(dataStart - audioEnd) + "\n";
+    }
     const std::string catalog = !metadata.catalog.empty() ? metadata.catalog : facts.catalog;
     if (!catalog.empty())
         text += "CATALOG " + catalog + "\n";
@@ -80,6 +102,8 @@ std::string cueSheetText(const std::vector<CueTrack>& tracks, const verify::Disc
             text += "    TITLE " + quoted(meta->title) + "\n";
         if (meta && !meta->artist.empty())
             text += "    PERFORMER " + quoted(meta->artist) + "\n";
+        if (meta && !meta->composer.empty())
+            text += "    SONGWRITER " + quoted(meta->composer) + "\n";
         const std::string isrc = meta && !meta->isrc.empty() ? meta->isrc : trackFacts.isrc;
         if (!isrc.empty())
             text += "    ISRC " + isrc + "\n";

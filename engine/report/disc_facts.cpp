@@ -42,8 +42,9 @@ std::string cdioCode(char* text, size_t length)
     return out;
 }
 
-// libcdio cannot open cue sheets whose audio is WAVE or FLAC; the drive layer reads those itself and
-// knows their catalogue number and ISRCs.
+// The drive layer's own reading: of an image, everything its sheet says (libcdio cannot open cue
+// sheets over WAVE or FLAC audio, nor .toc files with CD_TEXT or cooked data tracks); of a drive, what it
+// read from the Q sub-channel. Where it tells a pregap or flags they replace libcdio's; codes fill gaps.
 void addDiscText(DriveLetter drive, DiscFacts& facts)
 {
     const std::unique_ptr<TVK_DISCTEXT, TextFree> text(TVK_ReadDiscText(drive));
@@ -52,13 +53,23 @@ void addDiscText(DriveLetter drive, DiscFacts& facts)
     if (facts.catalog.empty())
         facts.catalog = code(TVK_GetDiscText(text.get(), 0, TVK_TEXT_CATALOG), 13);
     for (uint32_t t = 1; t <= 99; ++t) {
-        const std::string isrc
-            = code(TVK_GetDiscText(text.get(), static_cast<int32_t>(t), TVK_TEXT_ISRC), 12);
-        if (isrc.empty())
+        const auto number = static_cast<int32_t>(t);
+        const std::string isrc = code(TVK_GetDiscText(text.get(), number, TVK_TEXT_ISRC), 12);
+        uint32_t index0 = 0, flags = 0;
+        const bool pregap = TVK_GetTrackPregap(text.get(), number, &index0) != 0;
+        const bool flagsKnown = TVK_GetTrackFlags(text.get(), number, &flags) != 0;
+        if (isrc.empty() && !pregap && !flagsKnown)
             continue;
         TrackFacts& track = facts.tracks[t];
         if (track.isrc.empty())
             track.isrc = isrc;
+        if (pregap)
+            track.pregapStart = index0;
+        if (flagsKnown) {
+            track.preEmphasis = (flags & TVK_FLAG_PRE_EMPHASIS) != 0;
+            track.copyPermitted = (flags & TVK_FLAG_COPY_PERMITTED) != 0;
+            track.fourChannel = (flags & TVK_FLAG_FOUR_CHANNEL) != 0;
+        }
     }
 }
 
@@ -105,7 +116,12 @@ static void readCdioFacts(DriveLetter drive, DiscFacts& facts)
 DiscFacts readDiscFacts(DriveLetter drive)
 {
     DiscFacts facts;
-    readCdioFacts(drive, facts);
+    char path[4096];
+    uint32_t flags = 0;
+    // An image's sheet is read by the drive layer alone: libcdio's reading of the same sheet differs
+    // (PREGAP, enhanced CDs) or fails.
+    if (!TVK_DescribeDrive(drive, path, sizeof path, &flags) || !(flags & TVK_DRIVE_IMAGE))
+        readCdioFacts(drive, facts);
     addDiscText(drive, facts);
     return facts;
 }

@@ -66,6 +66,26 @@ std::string statusText(TrackStatus status)
     return "not ripped";
 }
 
+// What the disc says of a track beyond its address: ISRC, where its pregap (INDEX 00) begins, its flags.
+std::string factsLines(const TrackFacts& f)
+{
+    std::string text;
+    if (!f.isrc.empty())
+        text += "  ISRC          " + f.isrc + "\n";
+    if (f.pregapStart)
+        text += "  Pregap from   " + std::to_string(*f.pregapStart) + " (" + msf(*f.pregapStart) + ")\n";
+    std::string flags;
+    if (f.copyPermitted)
+        flags += " DCP";
+    if (f.fourChannel)
+        flags += " 4CH";
+    if (f.preEmphasis)
+        flags += " PRE";
+    if (!flags.empty())
+        text += "  Flags        " + flags + "\n";
+    return text;
+}
+
 } // namespace
 
 std::string sectorRanges(const std::vector<uint32_t>& sectors)
@@ -166,6 +186,8 @@ std::string ripLogText(const VerifiedRipResult& r, const LogContext& context)
         text += "Disc:           " + std::to_string(r.ids->audioTracks) + " audio tracks, freedb id " + freedb
             + ", AccurateRip id " + r.ids->name() + "\n";
     }
+    if (!context.facts.catalog.empty())
+        text += "Catalog:        " + context.facts.catalog + "\n";
     text += "AccurateRip:    " + std::string(lookupText(r));
     if (r.lookup.status == ArLookup::Status::Found)
         text += ", " + std::to_string(r.lookup.chunks.size()) + " entries";
@@ -187,6 +209,9 @@ std::string ripLogText(const VerifiedRipResult& r, const LogContext& context)
         text += head + t.path.string() + "\n";
         text += "  Status        " + statusText(t.status) + (t.error.empty() ? "" : " (" + t.error + ")")
             + "\n";
+        if (const auto f = context.facts.tracks.find(t.track);
+            f != context.facts.tracks.end() && t.track != 0)
+            text += factsLines(f->second);
         if (t.status == TrackStatus::Done || t.status == TrackStatus::Cancelled) {
             text += "  Read          " + std::string(t.read.secure ? "secure" : "burst") + "\n";
             text += "  Copy CRC      " + hex8(t.copyCrc) + "\n";

@@ -14,6 +14,7 @@ struct LogContext {
     DriveLetter drive = 0;
     std::string drivePath; // device or image behind the letter
     std::string date; // "2026-12-17 05:10:00 UTC"
+    DiscFacts facts; // catalogue number, each track's ISRC, pregap and flags, where known
 };
 
 std::string ripLogText(const verify::VerifiedRipResult& result, const LogContext& context);

@@ -346,8 +346,11 @@ VerifiedRipResult VerifiedRip::run()
 
     // The log and cue sheet, also after a failure (they say what happened).
     const bool overwrite = request_.rip.overwrite;
+    const report::DiscFacts facts = !request_.logPath.empty() || !request_.cuePath.empty()
+        ? report::readDiscFacts(letter)
+        : report::DiscFacts {};
     if (!request_.logPath.empty()) {
-        report::LogContext context { letter, drivePath(letter), utcNow() };
+        report::LogContext context { letter, drivePath(letter), utcNow(), facts };
         std::string error;
         if (report::writeTextFile(request_.logPath, report::ripLogText(result, context), overwrite, error))
             result.logPath = request_.logPath;
@@ -360,8 +363,8 @@ VerifiedRipResult VerifiedRip::run()
             cue.push_back({ t.track, t.path, t.track == 0 ? 0 : run.disc.tracks[run.index[t.track]].start });
         std::sort(cue.begin(), cue.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
         std::string error;
-        const std::string text = report::cueSheetText(
-            cue, run.disc, report::readDiscFacts(letter), request_.metadata, result.ids->freedb);
+        const std::string text
+            = report::cueSheetText(cue, run.disc, facts, request_.metadata, result.ids->freedb);
         if (report::writeTextFile(request_.cuePath, text, overwrite, error))
             result.cuePath = request_.cuePath;
         else

@@ -115,7 +115,9 @@ TEST(CdText, CueSheetTextCommandsReachTheMetadata)
     auto bytes = testsupport::readFile(image.cue);
     std::string cue(bytes.begin(), bytes.end());
     // Disc-level commands before the first FILE; each track's after its TRACK line.
-    cue = "CATALOG 0012345678905\nPERFORMER \"Mira Holt\"\nTITLE \"Caf\xE9 Songs\"\nSONGWRITER \"M. Holt\"\n"
+    cue = "REM GENRE \"Folk\"\nREM DATE 1994-05-02\nREM DISCID 0F001D03\nREM COMMENT \"ExactAudioCopy "
+          "v1.0\"\n"
+          "CATALOG 0012345678905\nPERFORMER \"Mira Holt\"\nTITLE \"Caf\xE9 Songs\"\nSONGWRITER \"M. Holt\"\n"
         + cue;
     const char* perTrack[] = {
         "    TITLE \"Low Tide\"\n    ISRC GBAAA9900001\n",
@@ -139,6 +141,9 @@ TEST(CdText, CueSheetTextCommandsReachTheMetadata)
     EXPECT_EQ(d.album, "Caf\xC3\xA9 Songs"); // a Latin-1 sheet read as such
     EXPECT_EQ(d.albumArtist, "Mira Holt");
     EXPECT_EQ(d.catalog, "0012345678905");
+    EXPECT_EQ(d.genre, "Folk");
+    EXPECT_EQ(d.year, 1994);
+    EXPECT_EQ(d.comment, "ExactAudioCopy v1.0");
     EXPECT_EQ(d.tracks.at(0).title, "Low Tide");
     EXPECT_EQ(d.tracks.at(0).isrc, "GBAAA9900001");
     EXPECT_EQ(d.artistOf(2), "Dax Ferro");
@@ -154,4 +159,47 @@ TEST(CdText, CueSheetTextCommandsReachTheMetadata)
         EXPECT_TRUE(none.candidates.empty());
         EXPECT_FALSE(none.failed);
     }
+}
+
+// The same texts from a cdrdao .toc: the first language's CD_TEXT, ISRC and CATALOG.
+TEST(CdText, TocSheetTextsReachTheMetadata)
+{
+    testsupport::ScopedTempDir dir;
+    discgen::Options options;
+    options.toc = true;
+    const auto image = discgen::writeImage(dir.path().string(), "texts",
+        { { discgen::Kind::Audio, 750 }, { discgen::Kind::Audio, 563 }, { discgen::Kind::Audio, 915 } },
+        options);
+    std::string toc = testsupport::readText(image.toc);
+    toc.replace(toc.find("CD_DA\n"), 6,
+        "CD_DA\nCATALOG \"0012345678905\"\nCD_TEXT {\n  LANGUAGE_MAP { 0 : EN }\n"
+        "  LANGUAGE 0 {\n    TITLE \"Harbour\"\n    PERFORMER \"Mira Holt\"\n    GENRE { 0,  9, "
+        "70,111,108,107,  0}\n"
+        "  }\n}\n");
+    const char* perTrack[] = {
+        "ISRC \"GBAAA9900001\"\nCD_TEXT { LANGUAGE 0 { TITLE \"Low Tide\" } }\n",
+        "CD_TEXT { LANGUAGE 0 { TITLE \"Gull\" PERFORMER \"Dax Ferro\" SONGWRITER \"D. Ferro\" } }\n",
+        "",
+    };
+    size_t at = 0;
+    for (const char* text : perTrack) {
+        at = toc.find("TRACK AUDIO\n", at) + 12;
+        toc.insert(at, text);
+    }
+    testsupport::writeFile(image.toc, toc);
+    testsupport::ScopedEnv drives("VELLORA_DRIVES", "D=" + image.toc);
+
+    std::atomic<bool> cancel { false };
+    const LookupResult r = CdTextProvider().lookup(threeTracks('D'), cancel);
+    ASSERT_EQ(r.candidates.size(), 1u) << r.notice;
+    const DiscMetadata& d = r.candidates[0];
+    EXPECT_EQ(d.album, "Harbour");
+    EXPECT_EQ(d.albumArtist, "Mira Holt");
+    EXPECT_EQ(d.catalog, "0012345678905");
+    EXPECT_EQ(d.tracks.at(0).title, "Low Tide");
+    EXPECT_EQ(d.tracks.at(0).isrc, "GBAAA9900001");
+    EXPECT_EQ(d.artistOf(2), "Dax Ferro");
+    EXPECT_EQ(d.tracks.at(1).composer, "D. Ferro");
+    EXPECT_EQ(d.artistOf(3), "Mira Holt");
+    EXPECT_EQ(d.freedbId, "0f001d03");
 }

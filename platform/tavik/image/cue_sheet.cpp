@@ -1,11 +1,17 @@
 // Cue sheets: FILE (raw bins, or WAVE / FLAC / AIFF files decoded to CD audio) / TRACK / INDEX / PREGAP /
-// POSTGAP for the layout; TITLE / PERFORMER / SONGWRITER / CATALOG / ISRC kept as the disc's text; the other
-// metadata commands are skipped.
+// POSTGAP for the layout; FLAGS as the tracks' control bits; TITLE / PERFORMER / SONGWRITER / CATALOG / ISRC
+// and the disc's REM GENRE / DATE / DISCID / COMMENT kept as its text; the other metadata commands are
+// skipped. A data track last with no INDEX 01 (and no file of its own) is an enhanced CD's second session
+// as rippers write it: placed kSessionGap after the audio, its length taken from REM DATATRACKLENGTH (which
+// alone, on a sheet of audio tracks, says the same). REM SESSIONGAP: the last file already ends with that
+// much of the gap (this program's rips keep a track's whole span up to the next track).
 #include "sheets.h"
 
 #include "image_limits.h"
 #include "sheet_lexer.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace tavik::image {
@@ -27,6 +33,9 @@ struct Position {
 struct CueTrack {
     int number = 0;
     bool audio = true;
+    bool raw = true; // 2352-byte sectors; a cooked data track is only valid without a file (see above)
+    std::optional<uint8_t> control; // FLAGS
+    size_t files = 0; // FILE commands before the TRACK
     uint32_t pregap = 0; // PREGAP: zeros before the track's data
     uint32_t postgap = 0;
     bool sawIndex = false;
@@ -38,57 +47,9 @@ const std::map<std::string, bool, std::less<>>& metadataCommands()
 {
     static const std::map<std::string, bool, std::less<>> names = { { "REM", true }, { "TITLE", true },
         { "PERFORMER", true }, { "SONGWRITER", true }, { "CATALOG", true }, { "ISRC", true },
-        { "FLAGS", true }, { "CDTEXTFILE", true }, { "ARRANGER", true }, { "COMPOSER", true },
-        { "MESSAGE", true }, { "DISC_ID", true }, { "UPC_EAN", true }, { "GENRE", true } };
+        { "CDTEXTFILE", true }, { "ARRANGER", true }, { "COMPOSER", true }, { "MESSAGE", true },
+        { "DISC_ID", true }, { "UPC_EAN", true }, { "GENRE", true } };
     return names;
-}
-
-// Sheets come as UTF-8 or, older ones, Latin-1; text leaves here as UTF-8 of bounded length.
-std::string sheetText(const std::string& raw)
-{
-    constexpr size_t kMaxText = 1024;
-    bool utf8 = true;
-    for (size_t i = 0; i < raw.size() && utf8;) {
-        const auto c = static_cast<unsigned char>(raw[i]);
-        size_t extra = 0;
-        if (c >= 0x80)
-            extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
-        if (c >= 0x80 && (extra == 0 || i + extra >= raw.size())) {
-            utf8 = false;
-            break;
-        }
-        for (size_t k = 1; k <= extra; ++k)
-            utf8 = utf8 && (static_cast<unsigned char>(raw[i + k]) & 0xC0) == 0x80;
-        i += extra + 1;
-    }
-    std::string out;
-    for (const char ch : raw) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (utf8 || c < 0x80) {
-            out += ch;
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    if (out.size() > kMaxText) {
-        size_t cut = kMaxText;
-        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
-            --cut;
-        out.resize(cut);
-    }
-    return out;
-}
-
-// CATALOG: 13 digits; ISRC: 12 letters and digits.
-bool isCode(const std::string& text, size_t length, bool digitsOnly)
-{
-    if (text.size() != length)
-        return false;
-    for (const char c : text)
-        if (!((c >= '0' && c <= '9') || (!digitsOnly && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))))
-            return false;
-    return true;
 }
 
 std::string upper(std::string s)
@@ -125,6 +86,37 @@ public:
         return build();
     }
 
+    // The disc-level REM lines (those before the first TRACK); the others carry nothing we keep.
+    void remarks(const std::vector<Token>& lines, int firstTrackLine)
+    {
+        for (const Token& line : lines) {
+            if (firstTrackLine > 0 && line.line > firstTrackLine)
+                break;
+            const size_t blank = line.text.find_first_of(" \t");
+            if (blank == std::string::npos)
+                continue;
+            const std::string key = upper(line.text.substr(0, blank));
+            std::string value = line.text.substr(line.text.find_first_not_of(" \t", blank));
+            if (!value.empty() && value.front() == '"')
+                value.erase(0, 1);
+            if (!value.empty() && value.back() == '"')
+                value.pop_back();
+            value = sheetText(value);
+            if (key == "GENRE")
+                plan_.text.genre = value;
+            else if (key == "DATE")
+                plan_.text.date = value;
+            else if (key == "COMMENT")
+                plan_.text.comment = value;
+            else if (key == "DISCID" && isCode(value, 8, false))
+                plan_.text.discId = value;
+            else if (key == "DATATRACKLENGTH")
+                dataTrackLength_ = parseMsf(value);
+            else if (key == "SESSIONGAP")
+                gapHeld_ = std::min(parseMsf(value).value_or(0), kSessionGap);
+        }
+    }
+
 private:
     bool fail(const std::string& why)
     {
@@ -143,6 +135,8 @@ private:
             return indexCommand(w);
         if (name == "PREGAP" || name == "POSTGAP")
             return gapCommand(w, name == "PREGAP");
+        if (name == "FLAGS")
+            return flagsCommand(w);
         if (name == "TITLE" || name == "PERFORMER" || name == "SONGWRITER" || name == "CATALOG"
             || name == "ISRC")
             return textCommand(name, w);
@@ -171,6 +165,25 @@ private:
             plan_.text.catalog = value;
         else if (name == "ISRC" && !tracks_.empty() && isCode(value, 12, false))
             entry.isrc = value;
+        return true;
+    }
+
+    // Flags are data too: unknown words are passed over. SCMS (serial copy management) has no TOC bit.
+    bool flagsCommand(const std::vector<Token>& w)
+    {
+        if (tracks_.empty())
+            return true;
+        uint8_t control = 0;
+        for (size_t k = 1; k < w.size(); ++k) {
+            const std::string flag = upper(w[k].text);
+            if (flag == "DCP")
+                control |= kControlCopyPermitted;
+            else if (flag == "PRE")
+                control |= kControlPreEmphasis;
+            else if (flag == "4CH")
+                control |= kControlFourChannel;
+        }
+        tracks_.back().control = control;
         return true;
     }
 
@@ -220,21 +233,34 @@ private:
         CueTrack track;
         track.number = static_cast<int>(*number);
         track.line = line_;
-        if (mode == "AUDIO")
+        track.files = files_.size();
+        if (mode == "AUDIO") {
             track.audio = true;
-        else if (mode == "MODE1/2352" || mode == "MODE2/2352")
+        } else if (mode == "MODE1/2352" || mode == "MODE2/2352" || mode == "CDI/2352") {
             track.audio = false;
-        else
+        } else if (mode == "MODE1/2048" || mode == "MODE2/2048" || mode == "MODE2/2324"
+            || mode == "MODE2/2336" || mode == "CDI/2336") {
+            track.audio = false;
+            track.raw = false;
+        } else {
             return fail("track mode " + w[2].text.substr(0, 20)
-                + " is not supported (AUDIO, MODE1/2352, MODE2/2352)");
+                + " is not supported (AUDIO, MODE1/2352, MODE2/2352; other data modes only for a data "
+                  "track with no INDEX)");
+        }
         tracks_.push_back(track);
         return true;
     }
 
-    bool closeTrack()
+    // A track without INDEX 01 is only valid as the last one, a data track after audio (see the top).
+    bool closeTrack(bool last = false)
     {
-        if (!tracks_.empty() && !tracks_.back().index1)
-            return fail("track " + std::to_string(tracks_.back().number) + " has no INDEX 01");
+        if (tracks_.empty() || tracks_.back().index1)
+            return true;
+        const CueTrack& t = tracks_.back();
+        const bool sessionTwo = last && !t.audio && !t.sawIndex && t.pregap == 0 && t.postgap == 0
+            && tracks_.size() > 1 && tracks_[tracks_.size() - 2].audio && t.files == files_.size();
+        if (!sessionTwo)
+            return fail("track " + std::to_string(t.number) + " has no INDEX 01");
         return true;
     }
 
@@ -251,6 +277,9 @@ private:
         if (!sector)
             return fail("bad time \"" + w[2].text.substr(0, 20) + "\" (mm:ss:ff)");
         CueTrack& track = tracks_.back();
+        if (!track.raw)
+            return fail("track " + std::to_string(track.number)
+                + ": data sectors other than 2352 bytes in a file are not supported");
         track.sawIndex = true;
         const Position pos { files_.size() - 1, *sector };
         const CueFile& file = files_.back();
@@ -310,32 +339,66 @@ private:
     bool build()
     {
         line_ = 0;
-        if (!closeTrack())
+        if (!closeTrack(true))
             return false;
+        // The second session's data track (no INDEX 01) is laid out after the audio.
+        const bool sessionTwo = !tracks_.back().index1;
+        const size_t held = tracks_.size() - (sessionTwo ? 1 : 0);
         const uint64_t total = files_.back().start + files_.back().sectors;
-        uint64_t gaps = 0;
+        uint64_t gaps = dataTrackLength_ ? uint64_t { kSessionGap } + *dataTrackLength_ : 0;
         for (const auto& t : tracks_)
             gaps += uint64_t { t.pregap } + t.postgap;
         if (total + gaps > kMaxDiscSectors)
             return fail("the disc would be longer than a CD");
-        if (absolute(*tracks_.back().index1) >= total)
+        if (absolute(*tracks_[held - 1].index1) >= total)
             return fail("the last track starts past the end of the data");
         uint64_t copied = 0;
-        for (size_t t = 0; t < tracks_.size(); ++t) {
+        for (size_t t = 0; t < held; ++t) {
             const CueTrack& track = tracks_[t];
             const uint64_t first = absolute(track.index0 ? *track.index0 : *track.index1);
             // Data before this track's first index belongs to the previous one (to track 1 on the first
             // pass).
             copyData(copied, first, tracks_[t ? t - 1 : 0].audio);
             copied = first;
-            plan_.addZeros((t ? tracks_[t - 1].postgap : 0) + track.pregap);
+            plan_.addZeros(t ? tracks_[t - 1].postgap : 0);
+            // INDEX 00 opens the gap, whether the sheet holds it (INDEX 00) or not (PREGAP).
+            const uint32_t gapStart = plan_.end();
+            plan_.addZeros(track.pregap);
             const uint64_t lba = plan_.end() + absolute(*track.index1) - first;
-            plan_.layout.tracks.push_back(
-                TocTrack { static_cast<uint8_t>(track.number), !track.audio, static_cast<uint32_t>(lba) });
+            TocTrack toc { static_cast<uint8_t>(track.number), !track.audio, static_cast<uint32_t>(lba), {},
+                {} };
+            if (gapStart < lba && (track.pregap > 0 || track.index0))
+                toc.index0 = gapStart;
+            toc.control = track.control;
+            plan_.layout.tracks.push_back(toc);
         }
-        copyData(copied, total, tracks_.back().audio);
-        plan_.addZeros(tracks_.back().postgap);
+        copyData(copied, total, tracks_[held - 1].audio);
+        plan_.addZeros(tracks_[held - 1].postgap);
+        // REM DATATRACKLENGTH on a sheet of audio tracks alone says the same: a data track follows.
+        const int lastAudio = tracks_[held - 1].number;
+        const bool impliedData = !sessionTwo && dataTrackLength_ && tracks_[held - 1].audio && lastAudio < 99;
+        if ((sessionTwo || impliedData) && dataTrackLength_ && *dataTrackLength_ > 0) {
+            // Neither the data track nor (unless the last file holds it: REM SESSIONGAP) the gap is in the
+            // image: both read as zeros.
+            const uint32_t gap = kSessionGap - std::min(gapHeld_, plan_.end());
+            const uint32_t lba = plan_.end() + gap;
+            plan_.addZeros(gap + *dataTrackLength_);
+            TocTrack toc { static_cast<uint8_t>(lastAudio + 1), true, lba, {}, {} };
+            if (sessionTwo)
+                toc.control = tracks_.back().control;
+            plan_.layout.tracks.push_back(toc);
+        } else if (sessionTwo) {
+            // Without its length the disc's true lead-out is unknown: the disc reads as its audio session
+            // alone, whose ids (and the MusicBrainz id of the whole disc) are still right.
+            std::fprintf(stderr,
+                "Tavik_DLL: data track %d has no length (REM DATATRACKLENGTH): reading the audio session "
+                "only\n",
+                tracks_.back().number);
+            plan_.text.tracks.erase(tracks_.back().number);
+        }
         plan_.layout.leadout = plan_.end();
+        if (!sessionTwo && !impliedData)
+            placeSecondSession(plan_, false);
         return true;
     }
 
@@ -345,6 +408,8 @@ private:
     std::vector<CueFile> files_;
     std::vector<CueTrack> tracks_;
     std::vector<uint64_t> positions_;
+    std::optional<uint32_t> dataTrackLength_; // REM DATATRACKLENGTH
+    uint32_t gapHeld_ = 0; // REM SESSIONGAP: sectors of the gap before the data track the last file ends with
     int line_ = 0;
 };
 
@@ -354,10 +419,20 @@ bool parseCue(const std::string& text, const std::string& folder, ImagePlan& pla
 {
     LexOptions options;
     options.remLines = true;
+    std::vector<Token> remarks;
+    options.remOut = &remarks;
     const auto tokens = lex(text, options, error);
     if (!tokens)
         return false;
-    return CueParser(folder, plan, error).parse(*tokens);
+    int firstTrackLine = 0;
+    for (const Token& t : *tokens)
+        if (!t.quoted && same(t.text, "TRACK")) {
+            firstTrackLine = t.line;
+            break;
+        }
+    CueParser parser(folder, plan, error);
+    parser.remarks(remarks, firstTrackLine);
+    return parser.parse(*tokens);
 }
 
 } // namespace tavik::image

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,6 +147,98 @@ void ImagePlan::addData(int file, uint64_t offset, uint32_t count, bool swap)
     if (count == 0)
         return;
     extents.push_back(Extent { end(), count, file, offset, swap });
+}
+
+void ImagePlan::insertZeros(uint32_t lba, uint32_t count)
+{
+    if (count == 0)
+        return;
+    for (size_t i = 0; i < extents.size(); ++i) {
+        Extent& e = extents[i];
+        if (e.lba < lba && e.lba + e.count > lba) {
+            // Split the extent that straddles the point; its second half moves.
+            Extent tail = e;
+            const uint32_t head = lba - e.lba;
+            e.count = head;
+            tail.lba = lba;
+            tail.count -= head;
+            if (tail.file >= 0)
+                tail.offset += uint64_t { head } * kSectorBytes;
+            extents.insert(extents.begin() + static_cast<long>(i) + 1, tail);
+        }
+    }
+    size_t at = 0;
+    while (at < extents.size() && extents[at].lba < lba)
+        ++at;
+    for (size_t i = at; i < extents.size(); ++i)
+        extents[i].lba += count;
+    extents.insert(extents.begin() + static_cast<long>(at), Extent { lba, count, -1, 0, false });
+    for (TocTrack& t : layout.tracks) {
+        if (t.lba >= lba)
+            t.lba += count;
+        if (t.index0 && *t.index0 >= lba)
+            *t.index0 += count;
+    }
+    if (layout.leadout >= lba)
+        layout.leadout += count;
+}
+
+bool ImagePlan::readStored(uint32_t lba, uint8_t* out)
+{
+    for (const Extent& e : extents)
+        if (lba >= e.lba && lba < e.lba + e.count) {
+            if (e.file < 0)
+                return false;
+            return files[static_cast<size_t>(e.file)].file->read(
+                e.offset + uint64_t { lba - e.lba } * kSectorBytes, kSectorBytes, out);
+        }
+    return false;
+}
+
+namespace {
+
+uint32_t fromBcd(uint8_t b)
+{
+    return (b >> 4) * 10u + (b & 0x0F);
+}
+
+// The address in a raw data sector's header (after the 12 sync bytes), when the sector has one.
+std::optional<uint32_t> headerAddress(const uint8_t* sector)
+{
+    static const uint8_t sync[12] = { 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0 };
+    if (std::memcmp(sector, sync, sizeof sync) != 0)
+        return std::nullopt;
+    for (int i = 12; i < 15; ++i)
+        if ((sector[i] >> 4) > 9 || (sector[i] & 0x0F) > 9)
+            return std::nullopt;
+    const uint32_t m = fromBcd(sector[12]), s = fromBcd(sector[13]), f = fromBcd(sector[14]);
+    if (s > 59 || f > 74)
+        return std::nullopt;
+    const uint32_t absolute = (m * 60 + s) * 75 + f;
+    if (absolute < 150)
+        return std::nullopt;
+    return absolute - 150;
+}
+
+} // namespace
+
+void placeSecondSession(ImagePlan& plan, bool cooked)
+{
+    auto& tracks = plan.layout.tracks;
+    if (tracks.size() < 2 || !tracks.back().data || tracks[tracks.size() - 2].data)
+        return;
+    const TocTrack& data = tracks.back();
+    const uint32_t audioEnd = data.index0.value_or(data.lba);
+    uint32_t target = audioEnd + kSessionGap;
+    if (!cooked) {
+        uint8_t sector[kSectorBytes];
+        const auto address = plan.readStored(data.lba, sector) ? headerAddress(sector) : std::nullopt;
+        if (!address)
+            return; // nothing tells where it starts: as the sheet lays it out
+        target = *address;
+    }
+    if (target > data.lba && target - data.lba <= kSessionGap)
+        plan.insertZeros(audioEnd, target - data.lba);
 }
 
 uint64_t wholeSectors(const BinFile& file)

@@ -52,7 +52,23 @@ struct ImagePlan {
     void addZeros(uint32_t count);
     void addData(int file, uint64_t offset, uint32_t count, bool swap);
     uint32_t end() const { return extents.empty() ? 0 : extents.back().lba + extents.back().count; }
+
+    // Moves everything from lba on (sectors, tracks, their INDEX 00, the lead-out) count sectors later,
+    // with zeros in between.
+    void insertZeros(uint32_t lba, uint32_t count);
+    // One sector as stored (no swapping); false when it lies in no file or cannot be read.
+    bool readStored(uint32_t lba, uint8_t* out);
 };
+
+// The sectors between an enhanced CD's two sessions: the first session's lead-out (6750), the second
+// one's lead-in (4500) and the data track's pregap (150).
+inline constexpr uint32_t kSessionGap = 11400;
+
+// A data track last, after audio, is an enhanced CD's second session: it starts kSessionGap after the
+// audio ends. A raw data track says where it starts in its sectors' headers and is placed there; one
+// whose sectors the image does not hold as raw ones (cooked) is placed at the usual gap. Call after the
+// layout and lead-out are complete.
+void placeSecondSession(ImagePlan& plan, bool cooked);
 
 // Whole sectors in size bytes; warns on stderr about a partial last sector, which is ignored.
 uint64_t wholeSectors(const BinFile& file);

@@ -36,8 +36,17 @@ std::optional<std::vector<Token>> lex(const std::string& text, const LexOptions&
         if (options.remLines && lastTokenLine != line && (c == 'R' || c == 'r') && i + 3 <= n
             && strncasecmp(text.c_str() + i, "REM", 3) == 0
             && (i + 3 == n || isBlank(static_cast<unsigned char>(text[i + 3])))) {
+            const size_t from = i + 3;
             while (i < n && text[i] != '\n')
                 ++i;
+            if (options.remOut) {
+                std::string rest = text.substr(from, i - from);
+                const size_t a = rest.find_first_not_of(" \t\r");
+                const size_t b = rest.find_last_not_of(" \t\r");
+                rest = a == std::string::npos ? std::string() : rest.substr(a, b - a + 1);
+                if (options.remOut->size() < kMaxTokens)
+                    options.remOut->push_back(Token { std::move(rest), false, line });
+            }
             continue;
         }
         if (isBlank(c)) {
@@ -146,6 +155,53 @@ std::optional<uint32_t> parseMsf(const std::string& text)
     if (sectors > kMaxDiscSectors)
         return std::nullopt;
     return static_cast<uint32_t>(sectors);
+}
+
+// Sheets come as UTF-8 or, older ones, Latin-1; text leaves here as UTF-8 of bounded length.
+std::string sheetText(const std::string& raw)
+{
+    constexpr size_t kMaxText = 1024;
+    bool utf8 = true;
+    for (size_t i = 0; i < raw.size() && utf8;) {
+        const auto c = static_cast<unsigned char>(raw[i]);
+        size_t extra = 0;
+        if (c >= 0x80)
+            extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
+        if (c >= 0x80 && (extra == 0 || i + extra >= raw.size())) {
+            utf8 = false;
+            break;
+        }
+        for (size_t k = 1; k <= extra; ++k)
+            utf8 = utf8 && (static_cast<unsigned char>(raw[i + k]) & 0xC0) == 0x80;
+        i += extra + 1;
+    }
+    std::string out;
+    for (const char ch : raw) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (utf8 || c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    if (out.size() > kMaxText) {
+        size_t cut = kMaxText;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+            --cut;
+        out.resize(cut);
+    }
+    return out;
+}
+
+bool isCode(const std::string& text, size_t length, bool digitsOnly)
+{
+    if (text.size() != length)
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (!digitsOnly && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))))
+            return false;
+    return true;
 }
 
 } // namespace tavik::image

@@ -4,15 +4,28 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tavik {
 
+// Sub-channel Q control bits a track carries besides "data" (the same values as in the TOC).
+enum : uint8_t {
+    kControlPreEmphasis = 0x01,
+    kControlCopyPermitted = 0x02,
+    kControlFourChannel = 0x08,
+};
+
 struct TocTrack {
     uint8_t number = 0;
     bool data = false;
     uint32_t lba = 0; // logical sector number of the track's start (INDEX 01)
+    // What the plain table of contents does not hold: where INDEX 00 begins (when before INDEX 01) and
+    // the control bits. Unset when the source cannot tell (an image that says nothing, a drive whose
+    // sub-channel was not read); an image sheet or the drive's Q sub-channel sets them.
+    std::optional<uint32_t> index0;
+    std::optional<uint8_t> control;
 };
 
 // A disc's table of contents in plain form; mmc_toc.h turns it into the READ TOC answer.
@@ -33,6 +46,9 @@ struct DiscText {
     TextEntry disc;
     std::string catalog; // media catalogue number
     std::string genre;
+    std::string date; // a cue sheet's REM DATE ("1994", "1994-05-02")
+    std::string comment; // REM COMMENT
+    std::string discId; // REM DISCID: the freedb id the sheet's maker computed
     std::map<int, TextEntry> tracks; // by track number
 };
 

@@ -9,6 +9,7 @@
 
 struct TVK_DISCTEXT {
     tavik::DiscText text;
+    tavik::DiscLayout layout;
 };
 
 extern "C" TAVIK_API TVK_DISCTEXT* TVKCALL TVK_ReadDiscText(int32_t letter)
@@ -22,7 +23,7 @@ extern "C" TAVIK_API TVK_DISCTEXT* TVKCALL TVK_ReadDiscText(int32_t letter)
                 = drive.image ? tavik::openImage(drive.path, error) : tavik::openDevice(drive.path, error);
             if (!source)
                 return nullptr;
-            return new TVK_DISCTEXT { source->text() };
+            return new TVK_DISCTEXT { source->text(), source->layout() };
         }
     } catch (const std::exception&) {
         // Out of memory and the like: no text.
@@ -48,6 +49,12 @@ extern "C" TAVIK_API const char* TVKCALL TVK_GetDiscText(
             return t.catalog.c_str();
         case TVK_TEXT_GENRE:
             return t.genre.c_str();
+        case TVK_TEXT_DATE:
+            return t.date.c_str();
+        case TVK_TEXT_COMMENT:
+            return t.comment.c_str();
+        case TVK_TEXT_DISCID:
+            return t.discId.c_str();
         default:
             return "";
         }
@@ -72,4 +79,38 @@ extern "C" TAVIK_API const char* TVKCALL TVK_GetDiscText(
 extern "C" TAVIK_API void TVKCALL TVK_FreeDiscText(TVK_DISCTEXT* text)
 {
     delete text;
+}
+
+namespace {
+
+const tavik::TocTrack* findTrack(const TVK_DISCTEXT* text, int32_t track)
+{
+    if (!text)
+        return nullptr;
+    for (const auto& t : text->layout.tracks)
+        if (t.number == track)
+            return &t;
+    return nullptr;
+}
+
+} // namespace
+
+extern "C" TAVIK_API int32_t TVKCALL TVK_GetTrackPregap(
+    const TVK_DISCTEXT* text, int32_t track, uint32_t* index0)
+{
+    const tavik::TocTrack* t = findTrack(text, track);
+    if (!t || !t->index0 || *t->index0 >= t->lba || !index0)
+        return 0;
+    *index0 = *t->index0;
+    return 1;
+}
+
+extern "C" TAVIK_API int32_t TVKCALL TVK_GetTrackFlags(
+    const TVK_DISCTEXT* text, int32_t track, uint32_t* flags)
+{
+    const tavik::TocTrack* t = findTrack(text, track);
+    if (!t || !t->control || !flags)
+        return 0;
+    *flags = *t->control;
+    return 1;
 }
