@@ -45,7 +45,8 @@ TEST(CueRoundTrip, RipCueReadsBackAsTheSameDisc)
     // The database knows the disc by its true table of contents and holds each track's true sums.
     DiscLayout disc;
     for (size_t i = 0; i < image.trackStart.size(); ++i)
-        disc.tracks.push_back({ static_cast<uint32_t>(i + 1), image.trackStart[i], specs[i].kind == Kind::Audio });
+        disc.tracks.push_back(
+            { static_cast<uint32_t>(i + 1), image.trackStart[i], specs[i].kind == Kind::Audio });
     disc.leadout = image.leadout;
     const AccurateRipId id = accurateRipId(disc);
     const auto truth = verifytest::discPcm(image);
@@ -77,12 +78,21 @@ TEST(CueRoundTrip, RipCueReadsBackAsTheSameDisc)
     }
     const std::string ripCue = out + "/rip.cue";
     const std::string text = testsupport::readText(ripCue);
-    EXPECT_NE(std::string::npos, text.find("REM DATATRACKLENGTH 00:04:00\nREM SESSIONGAP 02:32:00\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("REM DATATRACKLENGTH 00:04:00\nREM SESSIONGAP 02:32:00\n"))
+        << text;
     EXPECT_NE(std::string::npos,
         text.find("  TRACK 02 AUDIO\n    ISRC USABC9900002\n    FLAGS DCP PRE\n    INDEX 01 00:00:00\n"))
         << text;
     // Track 3's pregap closes track 2's file, 300 sectors in.
     EXPECT_NE(std::string::npos, text.find("  TRACK 03 AUDIO\n    INDEX 00 00:04:00\nFILE ")) << text;
+    // The log tells the same facts.
+    const std::string log = testsupport::readText(out + "/rip.log");
+    EXPECT_NE(std::string::npos, log.find("Catalog:        0123456789012\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("  ISRC          USABC9900002\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("  Flags         DCP PRE\n")) << log;
+    EXPECT_NE(
+        std::string::npos, log.find("  Pregap from   " + std::to_string(image.trackStart[2] - 33) + " ("))
+        << log;
     if (testsupport::run("command -v cueprint >/dev/null 2>&1") == 0) {
         EXPECT_EQ(0, testsupport::run("cueprint '" + ripCue + "' >/dev/null 2>&1")) << text;
         EXPECT_EQ(0, testsupport::run("cuebreakpoints '" + ripCue + "' >/dev/null 2>&1")) << text;

@@ -365,8 +365,7 @@ private:
             const uint32_t gapStart = plan_.end();
             plan_.addZeros(track.pregap);
             const uint64_t lba = plan_.end() + absolute(*track.index1) - first;
-            TocTrack toc { static_cast<uint8_t>(track.number), !track.audio, static_cast<uint32_t>(lba), {},
-                {} };
+            TocTrack toc { static_cast<uint8_t>(track.number), !track.audio, static_cast<uint32_t>(lba) };
             if (gapStart < lba && (track.pregap > 0 || track.index0))
                 toc.index0 = gapStart;
             toc.control = track.control;
@@ -383,7 +382,7 @@ private:
             const uint32_t gap = kSessionGap - std::min(gapHeld_, plan_.end());
             const uint32_t lba = plan_.end() + gap;
             plan_.addZeros(gap + *dataTrackLength_);
-            TocTrack toc { static_cast<uint8_t>(lastAudio + 1), true, lba, {}, {} };
+            TocTrack toc { static_cast<uint8_t>(lastAudio + 1), true, lba };
             if (sessionTwo)
                 toc.control = tracks_.back().control;
             plan_.layout.tracks.push_back(toc);

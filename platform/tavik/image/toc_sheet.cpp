@@ -310,7 +310,7 @@ private:
             return fail("track " + std::to_string(plan_.layout.tracks.size() + 1) + " holds no data");
         if (start && *start >= length)
             return fail("START lies past the end of its track");
-        TocTrack toc { static_cast<uint8_t>(number), !audio, begin + start.value_or(0), {}, {} };
+        TocTrack toc { static_cast<uint8_t>(number), !audio, begin + start.value_or(0) };
         if (start.value_or(0) > 0)
             toc.index0 = begin;
         if (audio)

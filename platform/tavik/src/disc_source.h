@@ -24,8 +24,8 @@ struct TocTrack {
     // What the plain table of contents does not hold: where INDEX 00 begins (when before INDEX 01) and
     // the control bits. Unset when the source cannot tell (an image that says nothing, a drive whose
     // sub-channel was not read); an image sheet or the drive's Q sub-channel sets them.
-    std::optional<uint32_t> index0;
-    std::optional<uint8_t> control;
+    std::optional<uint32_t> index0 {};
+    std::optional<uint8_t> control {};
 };
 
 // A disc's table of contents in plain form; mmc_toc.h turns it into the READ TOC answer.
