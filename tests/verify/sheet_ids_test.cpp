@@ -39,8 +39,8 @@ const std::vector<IdCase>& idCases()
             { 0, 12617, 40337, 63075, 93260, 117965, 151715, 184190, 215110, 247305 }, 270185, 0, false,
             "dBAR-010-00154c2f-00af4fd4-890e120a", "9AQWqQ0eCCwktwPPrIUIYkUw2Uo-" },
         { "toc_mode1_data_track", "ladyhawke.toc",
-            { 0, 15537, 31691, 50866, 66466, 81202, 99409, 115920, 133093, 149847, 161560, 177682 }, 195706, 3279,
-            true, "dBAR-012-0013bd5a-00b8d489-c60af50d", "KnpGsLhvH.lPrNc1PBL21lb9Bg4-" },
+            { 0, 15537, 31691, 50866, 66466, 81202, 99409, 115920, 133093, 149847, 161560, 177682 }, 195706,
+            3279, true, "dBAR-012-0013bd5a-00b8d489-c60af50d", "KnpGsLhvH.lPrNc1PBL21lb9Bg4-" },
     };
     return table;
 }
@@ -57,8 +57,8 @@ std::string sheetText(const IdCase& c)
             text += "TRACK AUDIO\nNO COPY\nFILE \"audio.bin\" SWAP " + discgen::msf(c.audio[i]) + " "
                 + discgen::msf(end - c.audio[i]) + "\n";
         }
-        return text + "TRACK MODE1\nDATAFILE \"data.iso\" " + std::to_string(uint64_t { c.dataSectors } * 2048)
-            + "\n";
+        return text + "TRACK MODE1\nDATAFILE \"data.iso\" "
+            + std::to_string(uint64_t { c.dataSectors } * 2048) + "\n";
     }
     if (c.dataSectors)
         text += "REM DATATRACKLENGTH " + discgen::msf(c.dataSectors) + "\n";
