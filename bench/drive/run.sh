@@ -18,11 +18,12 @@ done
 
 work=$(mktemp -d)
 server=
-trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'unset LD_PRELOAD VELLORA_EMUDRIVE; [ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
 tracks=()
 for ((i = 0; i < 10; ++i)); do tracks+=("audio:$sectors:tone"); done
 "$bin/vellora-discgen" --out "$work/disc" --name bench "${tracks[@]}" >/dev/null
-"$bin/vellora-bench-ar-serve" >"$work/port" &
+# The database's entry is computed from the image, so it holds the disc's true checksums.
+VELLORA_DRIVES="D=$work/disc/bench.cue" "$bin/vellora-bench-ar-serve" >"$work/port" &
 server=$!
 for ((i = 0; i < 100; ++i)); do [ -s "$work/port" ] && break; sleep 0.1; done
 
@@ -44,7 +45,7 @@ grep -q "all 10 tracks accurate" "$work/out" || { cat "$work/out" >&2; echo "not
 # One track read wrong (its sector 1000 jitters on every read): only it is read again.
 describe "jitter = $((sectors * 4 + 1000))"
 rm -f "$work/log"
-seconds "$cli" rip D all --offline --format wav --overwrite --out "$work/bad" --mode verify >/dev/null || true
+"$cli" rip D all --offline --format wav --overwrite --out "$work/bad" --mode verify >/dev/null 2>&1 || true
 reread=$(awk -v n="$sectors" '/^READ CD/ { t = int($3 / n) + 1; c[t] += $4 } END {
   for (t = 1; t <= 10; ++t) if (c[t] > 1.5 * n) printf "%d ", t }' "$work/log")
 
