@@ -173,7 +173,9 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
             break;
         case VLR_TRACK_CANCELLED:
             display.finish(planned[i].track, "cancelled");
-            std::fprintf(stderr, "vellora-cli: %s holds only what was ripped before the stop\n",
+            std::fprintf(stderr,
+                "vellora-cli: %s holds only what was ripped before the stop (a file that was there before "
+                "is kept instead)\n",
                 planned[i].path.c_str());
             break;
         case VLR_TRACK_FAILED:

@@ -149,7 +149,9 @@ typedef struct VlrDiscRip VlrDiscRip;
 #define VLR_TRACK_RUNNING 1
 #define VLR_TRACK_DONE 2 /* the file is complete */
 #define VLR_TRACK_FAILED 3 /* no file is left */
-#define VLR_TRACK_CANCELLED 4 /* the file holds what was done before the stop */
+/* the file holds what was done before the stop; where a file of that name was there before, that earlier
+ * file is kept instead */
+#define VLR_TRACK_CANCELLED 4
 typedef struct VlrDiscRipProgress {
     uint32_t track; /* the track whose state changed */
     uint32_t status; /* its VLR_TRACK_ status */
@@ -161,7 +163,9 @@ typedef struct VlrDiscRipProgress {
 /* Serialised calls from the workers' threads; 0 stops the run. */
 typedef int32_t(VLRCALL* VlrDiscRipProgressFn)(void* context, const VlrDiscRipProgress* progress);
 /* After a file is complete, from a worker's thread (with ReplayGain: after the last track, in order);
- * 0 fails the track and the run. */
+ * 0 fails the track and the run. path is where the complete file is now: a hidden partial name beside its
+ * final one (".<name>.vellora-partial-XXXXXX.<extension>"), so that tags written here can never damage an
+ * earlier file; it takes its final name after a nonzero answer. */
 typedef int32_t(VLRCALL* VlrDiscRipFileDoneFn)(void* context, uint32_t track, const char* path);
 /* Hidden audio: some discs start track 1's INDEX 01 after the disc's first sector and hide audio before it.
  * Rips take it as track 0 (file from the first sector to track 1's INDEX 01; the AccurateRip database keeps
@@ -248,13 +252,15 @@ VLR_API void VLRCALL VLRDLL_VerifiedRip_SetOverwrite(VlrVerifiedRip* rip, int32_
 VLR_API void VLRCALL VLRDLL_VerifiedRip_SetReports(
     VlrVerifiedRip* rip, const char* logPath, const char* cuePath);
 /* Runs on the caller's thread; progress (may be null) gets the percentage of the whole rip.
- * Returns the exit status: 0 done, 1 failed, 3 done with unreadable sectors, 4 done but verification
- * failed (not accurate, unstable sectors, test and copy CRCs differ), 130 cancelled. */
+ * Returns the exit status: 0 done, 1 failed or not everything written (the log or cue sheet), 3 done
+ * with unreadable sectors, 4 done but verification failed (not accurate, unstable sectors, test and copy
+ * CRCs differ), 130 cancelled. */
 VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_Run(VlrVerifiedRip* rip, VlrRipProgress progress, void* context);
 /* As VLRDLL_VerifiedRip_Run, with the disc rip's callbacks: progress per track with the files being encoded
  * (percentages run 0-100 in each pass: the secure re-reads of a verify rip start again from 0), and
- * fileDone once per complete file after the last pass, in the order added (e.g. to tag it); 0 from
- * fileDone fails that track, removes its file and fails the run (exit status 1). */
+ * fileDone once per complete file after the last pass, in the order added (e.g. to tag it; its path is the
+ * partial name, as for VLRDLL_DiscRip_Run); 0 from fileDone fails that track, removes its file and fails
+ * the run (exit status 1). */
 VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_RunWithFiles(
     VlrVerifiedRip* rip, VlrDiscRipProgressFn progress, VlrDiscRipFileDoneFn fileDone, void* context);
 /* From any thread, during a run. */

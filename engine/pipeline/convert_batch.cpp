@@ -1,14 +1,14 @@
 #include "pipeline/convert_batch.h"
 
+#include "common/output_file.h"
+
 #include "pipeline/track_encoder.h"
-#include "pipeline/track_file.h"
 #include "tags/tag_writer.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
 #include <memory>
-#include <stdexcept>
 #include <thread>
 
 namespace vlr {
@@ -42,52 +42,73 @@ ConvertItemOutcome ConvertBatch::convert(size_t index)
 {
     const ConvertItem& item = request_.items[index];
     ConvertItemOutcome outcome;
-    TrackFile file;
-    bool stopped = false;
+    outcome.status = ItemStatus::Failed;
+    OutputFile file; // removes its partial on every way out until placed
+    const std::string destination = item.destination.string();
+    SF_INFO info {};
+    std::unique_ptr<SNDFILE, CloseSndfile> in(sf_open(item.source.string().c_str(), SFM_READ, &info));
+    std::error_code ec;
+    if (!in) {
+        outcome.error = item.source.string() + ": not an audio file that can be read (" + sf_strerror(nullptr) + ")";
+        return outcome;
+    }
+    if (std::filesystem::equivalent(item.source, item.destination, ec)) {
+        outcome.error = destination + ": is the source itself";
+        return outcome;
+    }
+    if (!file.open(item.destination, request_.overwrite)) {
+        outcome.error = destination + ": " + file.reason();
+        return outcome;
+    }
+    const PcmFormat format { static_cast<unsigned>(info.channels), static_cast<unsigned>(info.samplerate) };
+    std::unique_ptr<TrackEncoder> encoder;
     try {
-        SF_INFO info {};
-        std::unique_ptr<SNDFILE, CloseSndfile> in(sf_open(item.source.string().c_str(), SFM_READ, &info));
-        if (!in)
-            throw std::runtime_error(
-                item.source.string() + ": not an audio file that can be read (" + sf_strerror(nullptr) + ")");
-        std::error_code ec;
-        if (std::filesystem::equivalent(item.source, item.destination, ec))
-            throw std::runtime_error(item.destination.string() + ": is the source itself");
-        file.open(item.destination, request_.overwrite);
-        const PcmFormat format { static_cast<unsigned>(info.channels),
-            static_cast<unsigned>(info.samplerate) };
-        const auto encoder = makeTrackEncoder(request_.encode, format, file);
-        std::vector<int16_t> buffer(static_cast<size_t>(kChunkFrames) * format.channels);
-        sf_count_t done = 0;
-        uint32_t shown = 0;
-        while (const sf_count_t got = sf_readf_short(in.get(), buffer.data(), kChunkFrames)) {
-            encoder->encode(buffer.data(), static_cast<size_t>(got));
-            done += got;
-            const auto percent = static_cast<uint32_t>(
-                info.frames > 0 ? std::min<sf_count_t>(100, done * 100 / info.frames) : 0);
-            if (percent != shown) {
-                shown = percent;
-                if (!report(index, ItemStatus::Running, percent)) {
-                    stopped = true;
-                    break;
-                }
+        encoder = makeTrackEncoder(request_.encode, format, file);
+    } catch (const std::exception& e) { // a source format the encoder cannot take
+        outcome.error = e.what();
+        return outcome;
+    }
+    std::vector<int16_t> buffer(static_cast<size_t>(kChunkFrames) * format.channels);
+    sf_count_t done = 0;
+    uint32_t shown = 0;
+    bool stopped = false;
+    while (const sf_count_t got = sf_readf_short(in.get(), buffer.data(), kChunkFrames)) {
+        if (!encoder->encode(buffer.data(), static_cast<size_t>(got), outcome.error))
+            return outcome;
+        done += got;
+        const auto percent = static_cast<uint32_t>(
+            info.frames > 0 ? std::min<sf_count_t>(100, done * 100 / info.frames) : 0);
+        if (percent != shown) {
+            shown = percent;
+            if (!report(index, ItemStatus::Running, percent)) {
+                stopped = true;
+                break;
             }
         }
-        if (sf_error(in.get()) != SF_ERR_NO_ERROR)
-            throw std::runtime_error(item.source.string() + ": " + sf_strerror(in.get()));
-        encoder->finish();
-        file.close();
-        std::string error;
-        if (!stopped && request_.copyTags
-            && !copyTags(item.source, item.destination, request_.tagOptions, error))
-            throw std::runtime_error(
-                item.destination.string() + ": the tags were not carried over: " + error);
-        outcome.status = stopped ? ItemStatus::Cancelled : ItemStatus::Done;
-    } catch (const std::exception& e) {
-        file.discard();
-        outcome.status = ItemStatus::Failed;
-        outcome.error = e.what();
     }
+    if (sf_error(in.get()) != SF_ERR_NO_ERROR) {
+        outcome.error = item.source.string() + ": " + sf_strerror(in.get());
+        return outcome;
+    }
+    if (!encoder->finish(outcome.error))
+        return outcome;
+    if (!file.finish()) {
+        outcome.error = writeFailure(file);
+        return outcome;
+    }
+    // The tags go into the file while it is still partial: a failure there leaves no damaged file.
+    std::string error;
+    if (!stopped && request_.copyTags
+        && !copyTags(item.source, file.workingPath(), request_.tagOptions, error)) {
+        outcome.error = destination + ": the tags were not carried over: " + error;
+        return outcome;
+    }
+    // A stopped conversion keeps its part only where it takes no earlier file's place.
+    if (!file.commit(!stopped) && !stopped) {
+        outcome.error = destination + ": " + file.reason();
+        return outcome;
+    }
+    outcome.status = stopped ? ItemStatus::Cancelled : ItemStatus::Done;
     return outcome;
 }
 

@@ -5,7 +5,6 @@
 #include "pipeline/drive_track_source.h"
 #include "pipeline/spill_file.h"
 #include "pipeline/track_encoder.h"
-#include "pipeline/track_file.h"
 #include "tags/tag_writer.h"
 
 #include <algorithm>
@@ -17,7 +16,6 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
-#include <unistd.h>
 
 namespace vlr {
 
@@ -44,6 +42,8 @@ struct TrackLane {
     bool ended = false; // the reader has handed over everything it will
     bool readFailed = false;
     std::unique_ptr<LoudnessMeter> meter;
+    // A finished file left for after the last track (ReplayGain tags) or for the caller to place.
+    std::shared_ptr<OutputFile> file;
 };
 
 } // namespace
@@ -61,6 +61,13 @@ static bool addGainTags(const TrackOutcome& track, const std::optional<Loudness>
     tags.trackGain = gain(track.trackGain);
     tags.albumGain = gain(album);
     return writeTags(track.path, tags, options, error);
+}
+
+TrackOutcome atWorkingPath(TrackOutcome outcome, const OutputFile& file)
+{
+    if (!file.workingPath().empty() && !file.committed())
+        outcome.path = file.workingPath();
+    return outcome;
 }
 
 uint64_t DiscRipResult::unreadableSectors() const
@@ -179,6 +186,8 @@ struct DiscRipJob::Run {
     bool spillBlock(TrackLane& lane, const uint8_t* data, size_t bytes, uint64_t& offset);
     void work();
     void encodeTrack(size_t index, std::unique_ptr<uint8_t[]>& readBack);
+    enum class End { Complete, Stopped, Failed };
+    End encodeBlocks(size_t index, OutputFile& file, std::unique_ptr<uint8_t[]>& readBack, std::string& error);
 };
 
 void DiscRipJob::Run::readAll()
@@ -358,79 +367,23 @@ void DiscRipJob::Run::encodeTrack(size_t index, std::unique_ptr<uint8_t[]>& read
 {
     TrackOutcome& outcome = outcomes[index]; // this worker's alone while it runs the track
     TrackLane& lane = lanes[index];
-    TrackFile file;
-    enum class End { Complete, Stopped, Failed } end = End::Failed;
+    const bool writes = request.encode.format != OutputFormat::None;
+    auto file = std::make_shared<OutputFile>(); // removes its partial on every way out until placed
+    End end = End::Failed;
     std::string error;
     try {
-        if (request.encode.format != OutputFormat::None)
-            file.open(outcome.path, request.overwrite);
-        const PcmFormat format;
-        const std::unique_ptr<TrackEncoder> encoder = makeTrackEncoder(request.encode, format, file);
-        if (request.replayGain)
-            lane.meter = std::make_unique<LoudnessMeter>(format.channels, format.sampleRate);
-        uint32_t shownPercent = 0;
-        for (;;) {
-            Block block;
-            {
-                std::unique_lock lock(mutex);
-                workChanged.wait(lock, [&] { return stopping() || !lane.blocks.empty() || lane.ended; });
-                if (stopping()) {
-                    end = failed ? End::Failed : End::Stopped;
-                    break;
-                }
-                if (lane.blocks.empty()) {
-                    end = lane.readFailed ? End::Failed : End::Complete;
-                    break;
-                }
-                block = std::move(lane.blocks.front());
-                lane.blocks.pop_front();
-            }
-            const uint8_t* pcm = block.data.get();
-            if (!pcm) {
-                if (!readBack)
-                    readBack = std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes);
-                std::string why;
-                if (!lane.spill->read(block.spillOffset, readBack.get(), block.bytes, why))
-                    throw std::runtime_error("track " + std::to_string(outcome.track) + ": " + why);
-                pcm = readBack.get();
-            }
-            const auto* frames = reinterpret_cast<const int16_t*>(pcm);
-            const size_t count = block.bytes / 4;
-            encoder->encode(frames, count);
-            if (lane.meter)
-                lane.meter->add(frames, count);
-            if (block.data) {
-                std::lock_guard lock(mutex);
-                freeBlocks.push_back(std::move(block.data));
-                blockFreed.notify_one();
-            }
-            {
-                std::lock_guard lock(progressMutex);
-                framesDone[index] += count;
-            }
-            outcome.frames += count;
-            const uint32_t percent = static_cast<uint32_t>(
-                outcome.frames * 100 / std::max<uint64_t>(1, lane.sectors * kFramesPerSector));
-            if (percent != shownPercent) {
-                shownPercent = percent;
-                report(index, TrackStatus::Running);
-            }
-        }
-        if (end == End::Complete) {
-            std::lock_guard lock(mutex); // the reader is done with the lane
-            lane.spill.reset();
-        }
-        if (end != End::Failed) {
-            encoder->finish();
-            file.close();
-        }
-    } catch (const std::exception& e) {
+        if (writes && !file->open(outcome.path, request.overwrite))
+            error = outcome.path.string() + ": " + file->reason();
+        else
+            end = encodeBlocks(index, *file, readBack, error);
+    } catch (const std::exception& e) { // the unexpected only: out of memory, a refused setting
         error = e.what();
-        fail(error);
         end = End::Failed;
     }
     if (end == End::Failed) {
-        file.discard();
+        if (!error.empty())
+            fail(error);
+        file->discard();
         std::lock_guard lock(mutex);
         outcome.status = TrackStatus::Failed;
         if (outcome.error.empty()) // the reader may have said why already
@@ -438,24 +391,155 @@ void DiscRipJob::Run::encodeTrack(size_t index, std::unique_ptr<uint8_t[]>& read
         return;
     }
     if (end == End::Stopped) {
+        // What was done is kept only where it takes no earlier file's place.
+        if (writes && request.callerPlacesFiles)
+            lane.file = file;
+        else if (writes && !file->commit(false))
+            file->discard();
         std::lock_guard lock(mutex);
         outcome.status = TrackStatus::Cancelled;
         return;
     }
     if (lane.meter)
         outcome.trackGain = lane.meter->result();
-    if (request.fileComplete && !request.replayGain) {
-        if (!request.fileComplete(outcome, std::nullopt, error)) {
-            ::unlink(outcome.path.string().c_str());
+    if (writes && (request.replayGain || request.callerPlacesFiles)) {
+        lane.file = file; // tagged and placed after the last track
+    } else if (writes) {
+        if (request.fileComplete && !request.fileComplete(atWorkingPath(outcome, *file), std::nullopt, error)) {
+            file->discard();
+        } else if (!file->commit()) {
+            error = outcome.path.string() + ": " + file->reason();
+            file->discard();
+        }
+        if (!file->committed()) {
             std::unique_lock lock(mutex);
             outcome.error = error;
             outcome.status = TrackStatus::Failed;
-            fail(lock, outcome.path.string() + ": " + error);
+            fail(lock, error.rfind(outcome.path.string(), 0) == 0 ? error : outcome.path.string() + ": " + error);
             return;
         }
     }
     std::lock_guard lock(mutex);
     outcome.status = TrackStatus::Done;
+}
+
+// The lane's blocks through the encoder into the file, until the track ends, the run stops or a write
+// fails; the file is finished (synced) unless it failed.
+auto DiscRipJob::Run::encodeBlocks(size_t index, OutputFile& file, std::unique_ptr<uint8_t[]>& readBack,
+    std::string& error) -> End
+{
+    TrackOutcome& outcome = outcomes[index];
+    TrackLane& lane = lanes[index];
+    const PcmFormat format;
+    const std::unique_ptr<TrackEncoder> encoder = makeTrackEncoder(request.encode, format, file);
+    if (request.replayGain)
+        lane.meter = std::make_unique<LoudnessMeter>(format.channels, format.sampleRate);
+    uint32_t shownPercent = 0;
+    End end = End::Failed;
+    for (;;) {
+        Block block;
+        {
+            std::unique_lock lock(mutex);
+            workChanged.wait(lock, [&] { return stopping() || !lane.blocks.empty() || lane.ended; });
+            if (stopping()) {
+                end = failed ? End::Failed : End::Stopped;
+                break;
+            }
+            if (lane.blocks.empty()) {
+                end = lane.readFailed ? End::Failed : End::Complete;
+                break;
+            }
+            block = std::move(lane.blocks.front());
+            lane.blocks.pop_front();
+        }
+        const uint8_t* pcm = block.data.get();
+        if (!pcm) {
+            if (!readBack)
+                readBack = std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes);
+            std::string why;
+            if (!lane.spill->read(block.spillOffset, readBack.get(), block.bytes, why)) {
+                error = "track " + std::to_string(outcome.track) + ": " + why;
+                return End::Failed;
+            }
+            pcm = readBack.get();
+        }
+        const auto* frames = reinterpret_cast<const int16_t*>(pcm);
+        const size_t count = block.bytes / 4;
+        if (!encoder->encode(frames, count, error))
+            return End::Failed;
+        if (lane.meter)
+            lane.meter->add(frames, count);
+        if (block.data) {
+            std::lock_guard lock(mutex);
+            freeBlocks.push_back(std::move(block.data));
+            blockFreed.notify_one();
+        }
+        {
+            std::lock_guard lock(progressMutex);
+            framesDone[index] += count;
+        }
+        outcome.frames += count;
+        const uint32_t percent = static_cast<uint32_t>(
+            outcome.frames * 100 / std::max<uint64_t>(1, lane.sectors * kFramesPerSector));
+        if (percent != shownPercent) {
+            shownPercent = percent;
+            report(index, TrackStatus::Running);
+        }
+    }
+    if (end == End::Complete) {
+        std::lock_guard lock(mutex); // the reader is done with the lane
+        lane.spill.reset();
+    }
+    if (end == End::Failed)
+        return end;
+    if (!encoder->finish(error))
+        return End::Failed;
+    if (request.encode.format != OutputFormat::None && !file.finish()) {
+        error = writeFailure(file);
+        return End::Failed;
+    }
+    return end;
+}
+
+// Files left for after the last track: with ReplayGain they get their tags in disc order now that the album
+// gain is known, still under their partial names; then each takes its final name, or is handed over.
+void DiscRipJob::placeFiles(Run& run, DiscRipResult& result) const
+{
+    result.files.resize(result.tracks.size());
+    bool tagging = true; // the first refusal stops the tagging; the files after it are placed as they are
+    for (size_t i = 0; i < result.tracks.size(); ++i) {
+        TrackOutcome& t = result.tracks[i];
+        std::shared_ptr<OutputFile> file = std::move(run.lanes[i].file);
+        if (!file)
+            continue;
+        std::string error;
+        if (t.status == TrackStatus::Done && request_.replayGain && tagging) {
+            const TrackOutcome working = atWorkingPath(t, *file);
+            tagging = (!request_.fileComplete || request_.fileComplete(working, result.albumGain, error))
+                && (!request_.replayGainTags
+                    || addGainTags(working, result.albumGain, request_.tagOptions, error));
+            if (!tagging)
+                file->discard();
+        }
+        if (file->isOpen() && request_.callerPlacesFiles) {
+            result.files[i] = std::move(file);
+            continue;
+        }
+        if (t.status == TrackStatus::Cancelled) {
+            if (!file->commit(false)) // an earlier file of that name stays
+                file->discard();
+            continue;
+        }
+        if (file->isOpen() && !file->commit())
+            error = file->reason();
+        if (file->committed())
+            continue;
+        t.status = TrackStatus::Failed;
+        t.error = error;
+        if (result.status != RunStatus::Failed)
+            result.error = t.path.string() + ": " + error;
+        result.status = RunStatus::Failed;
+    }
 }
 
 DiscRipJob::DiscRipJob(DiscRipRequest request)
@@ -549,23 +633,8 @@ DiscRipResult DiscRipJob::run()
                 meters.push_back(run.lanes[i].meter.get());
         if (result.status == RunStatus::Done)
             result.albumGain = LoudnessMeter::album(meters);
-        // Album gain is known only now; the files get their tags in disc order.
-        for (TrackOutcome& t : result.tracks) {
-            std::string error;
-            if (t.status != TrackStatus::Done
-                || ((!request_.fileComplete || request_.fileComplete(t, result.albumGain, error))
-                    && (!request_.replayGainTags
-                        || addGainTags(t, result.albumGain, request_.tagOptions, error))))
-                continue;
-            ::unlink(t.path.string().c_str());
-            t.status = TrackStatus::Failed;
-            t.error = error;
-            if (result.status != RunStatus::Failed)
-                result.error = t.path.string() + ": " + error;
-            result.status = RunStatus::Failed;
-            break;
-        }
     }
+    placeFiles(run, result);
     return result;
 }
 

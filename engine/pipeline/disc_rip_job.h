@@ -7,6 +7,7 @@
 //               every block)                                            on the same blocks)
 #pragma once
 
+#include "common/output_file.h"
 #include "pipeline/encode_settings.h"
 #include "pipeline/loudness.h"
 #include "pipeline/track_source.h"
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,8 +36,10 @@ enum class TrackStatus {
     Pending, // not reached
     Running,
     Done, // the file is complete
-    Failed, // nothing is left at the path
-    Cancelled, // the file holds what was done before the stop, with true sizes in its headers
+    Failed, // nothing new is at the path (an earlier file there stays)
+    // The file holds what was done before the stop, with true sizes in its headers; where a file of that
+    // name was there before, that earlier file stays instead.
+    Cancelled,
 };
 
 struct TrackOutcome {
@@ -74,14 +78,19 @@ struct DiscRipRequest {
     // counts that first pass as half of the track's work.
     bool sourcesReadFirst = false;
     TrackObserver* observer = nullptr; // optional; called on the reader thread
-    // After a file is complete and closed, on the worker that wrote it, e.g. to write its tags. With
-    // replayGain the calls come after the last track instead, in track order, with album gain set. False
-    // (with error set) fails the track and stops the run; the file is then removed.
+    // After a file is complete and synced, on the worker that wrote it, e.g. to write its tags; the
+    // outcome's path is then where the file is now (its partial name, see common/output_file.h), and the
+    // file takes its final name only after this returns true. With replayGain the calls come after the
+    // last track instead, in track order, with album gain set. False (with error set) fails the track and
+    // stops the run; the file is then removed and an earlier file of that name stays.
     std::function<bool(
         const TrackOutcome& track, const std::optional<Loudness>& albumGain, std::string& error)>
         fileComplete;
     // Progress; false asks the run to stop, like cancel().
     std::function<bool(const RipProgress& progress)> progress;
+    // The caller places the files: complete and stopped tracks' files keep their partial names and are
+    // handed over in DiscRipResult::files (fileComplete is not called then). A verified rip's passes.
+    bool callerPlacesFiles = false;
 };
 
 enum class RunStatus { Done, Failed, Cancelled };
@@ -95,8 +104,13 @@ struct DiscRipResult {
     // spill that fails only costs speed).
     uint64_t spilledBytes = 0;
     std::string spillError;
+    // With callerPlacesFiles: each track's finished file, in request order (null where none).
+    std::vector<std::shared_ptr<OutputFile>> files;
     uint64_t unreadableSectors() const;
 };
+
+// The outcome as a hook that changes the file (tags) sees it: its path where the file is now.
+TrackOutcome atWorkingPath(TrackOutcome outcome, const OutputFile& file);
 
 class DiscRipJob {
 public:
@@ -123,6 +137,7 @@ public:
 
 private:
     struct Run;
+    void placeFiles(Run& run, DiscRipResult& result) const;
 
     DiscRipRequest request_;
     std::atomic<bool> cancelled_ { false };

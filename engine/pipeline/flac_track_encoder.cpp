@@ -1,12 +1,11 @@
 // FLAC through libFLAC, with the encoder's verify option: it decodes every frame it makes and compares.
 #include "pipeline/track_encoder_kinds.h"
 
-#include "pipeline/track_file.h"
+#include "common/output_file.h"
 
 #include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>
 
-#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,7 +20,7 @@ constexpr unsigned kPaddingBytes = 8192;
 
 class FlacTrackEncoder : public TrackEncoder {
 public:
-    FlacTrackEncoder(const EncodeSettings& settings, const PcmFormat& format, TrackFile& file)
+    FlacTrackEncoder(const EncodeSettings& settings, const PcmFormat& format, OutputFile& file)
         : file_(file)
         , channels_(format.channels)
         , encoder_(FLAC__stream_encoder_new())
@@ -45,32 +44,31 @@ public:
                 + FLAC__stream_encoder_get_resolved_state_string(e));
     }
 
-    void encode(const int16_t* frames, size_t count) override
+    bool encode(const int16_t* frames, size_t count, std::string& error) override
     {
         const size_t samples = count * channels_;
         if (wide_.size() < samples)
             wide_.resize(samples);
         for (size_t i = 0; i < samples; ++i)
             wide_[i] = frames[i];
-        if (!FLAC__stream_encoder_process_interleaved(
-                encoder_.get(), wide_.data(), static_cast<uint32_t>(count)))
-            fail();
+        return FLAC__stream_encoder_process_interleaved(
+                   encoder_.get(), wide_.data(), static_cast<uint32_t>(count))
+            || failed(error);
     }
 
-    void finish() override
+    bool finish(std::string& error) override
     {
-        const bool ok = FLAC__stream_encoder_finish(encoder_.get());
-        if (!ok || error_)
-            fail();
+        return (FLAC__stream_encoder_finish(encoder_.get()) && !file_.failed()) || failed(error);
     }
 
 private:
-    [[noreturn]] void fail()
+    // The file's reason when the file refused bytes, else libFLAC's.
+    bool failed(std::string& error)
     {
-        if (error_)
-            std::rethrow_exception(error_);
-        throw std::runtime_error(file_.path().string()
-            + ": FLAC encoding failed: " + FLAC__stream_encoder_get_resolved_state_string(encoder_.get()));
+        error = file_.failed() ? writeFailure(file_)
+                               : file_.path().string() + ": FLAC encoding failed: "
+                + FLAC__stream_encoder_get_resolved_state_string(encoder_.get());
+        return false;
     }
 
     // libFLAC writes at a position it seeks to once, to complete STREAMINFO at the end.
@@ -78,17 +76,12 @@ private:
         const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes, uint32_t, uint32_t, void* self)
     {
         auto& me = *static_cast<FlacTrackEncoder*>(self);
-        try {
-            if (me.position_ == me.file_.size())
-                me.file_.write(buffer, bytes);
-            else
-                me.file_.writeAt(me.position_, buffer, bytes);
-            me.position_ += bytes;
-            return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
-        } catch (...) {
-            me.error_ = std::current_exception();
+        const bool written = me.position_ == me.file_.size() ? me.file_.write(buffer, bytes)
+                                                              : me.file_.writeAt(me.position_, buffer, bytes);
+        if (!written)
             return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
-        }
+        me.position_ += bytes;
+        return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
     }
 
     static FLAC__StreamEncoderSeekStatus onSeek(const FLAC__StreamEncoder*, FLAC__uint64 offset, void* self)
@@ -113,19 +106,18 @@ private:
         void operator()(FLAC__StreamMetadata* b) const { FLAC__metadata_object_delete(b); }
     };
 
-    TrackFile& file_;
+    OutputFile& file_;
     unsigned channels_;
     std::unique_ptr<FLAC__StreamEncoder, DeleteEncoder> encoder_;
     std::unique_ptr<FLAC__StreamMetadata, DeleteBlock> padding_;
     std::vector<FLAC__int32> wide_;
     uint64_t position_ = 0;
-    std::exception_ptr error_;
 };
 
 } // namespace
 
 std::unique_ptr<TrackEncoder> makeFlacEncoder(
-    const EncodeSettings& settings, const PcmFormat& format, TrackFile& file)
+    const EncodeSettings& settings, const PcmFormat& format, OutputFile& file)
 {
     return std::make_unique<FlacTrackEncoder>(settings, format, file);
 }

@@ -2,7 +2,7 @@
 #include "pipeline/track_encoder_kinds.h"
 
 #include "mp3_encoder.h"
-#include "pipeline/track_file.h"
+#include "common/output_file.h"
 
 #include <optional>
 
@@ -12,7 +12,7 @@ namespace {
 
 class Mp3TrackEncoder : public TrackEncoder {
 public:
-    Mp3TrackEncoder(const EncodeSettings& settings, const PcmFormat& format, TrackFile& file)
+    Mp3TrackEncoder(const EncodeSettings& settings, const PcmFormat& format, OutputFile& file)
         : file_(file)
     {
         const int channels = static_cast<int>(format.channels), rate = static_cast<int>(format.sampleRate);
@@ -22,31 +22,40 @@ public:
             encoder_.emplace(channels, rate, settings.bitRate);
     }
 
-    void encode(const int16_t* frames, size_t count) override
+    bool encode(const int16_t* frames, size_t count, std::string& error) override
     {
-        write(encoder_->encode(frames, static_cast<int>(count)));
+        return write(encoder_->encode(frames, static_cast<int>(count)), error);
     }
 
-    void finish() override
+    bool finish(std::string& error) override
     {
-        write(encoder_->flush());
+        if (!write(encoder_->flush(), error))
+            return false;
         // The Info tag takes the place of the empty frame LAME put first.
         const auto tag = encoder_->infoTag();
-        if (!tag.empty() && tag.size() <= file_.size())
-            file_.writeAt(0, tag.data(), tag.size());
+        if (tag.empty() || tag.size() > file_.size() || file_.writeAt(0, tag.data(), tag.size()))
+            return true;
+        error = writeFailure(file_);
+        return false;
     }
 
 private:
-    void write(std::span<const unsigned char> bytes) { file_.write(bytes.data(), bytes.size()); }
+    bool write(std::span<const unsigned char> bytes, std::string& error)
+    {
+        if (file_.write(bytes.data(), bytes.size()))
+            return true;
+        error = writeFailure(file_);
+        return false;
+    }
 
-    TrackFile& file_;
+    OutputFile& file_;
     std::optional<morrel::Mp3Encoder> encoder_;
 };
 
 } // namespace
 
 std::unique_ptr<TrackEncoder> makeMp3Encoder(
-    const EncodeSettings& settings, const PcmFormat& format, TrackFile& file)
+    const EncodeSettings& settings, const PcmFormat& format, OutputFile& file)
 {
     return std::make_unique<Mp3TrackEncoder>(settings, format, file);
 }

@@ -1,5 +1,6 @@
 #include "pipeline/track_encoder.h"
 
+#include "common/output_file.h"
 #include "pipeline/track_encoder_kinds.h"
 
 #include <stdexcept>
@@ -7,7 +8,7 @@
 namespace vlr {
 
 std::unique_ptr<TrackEncoder> makeTrackEncoder(
-    const EncodeSettings& settings, const PcmFormat& format, TrackFile& file)
+    const EncodeSettings& settings, const PcmFormat& format, OutputFile& file)
 {
     if (const std::string problem = checkSettings(settings); !problem.empty())
         throw std::runtime_error(problem);
@@ -23,13 +24,18 @@ std::unique_ptr<TrackEncoder> makeTrackEncoder(
         return makeFlacEncoder(settings, format, file);
     case OutputFormat::None: {
         struct Nothing final : TrackEncoder {
-            void encode(const int16_t*, size_t) override { }
-            void finish() override { }
+            bool encode(const int16_t*, size_t, std::string&) override { return true; }
+            bool finish(std::string&) override { return true; }
         };
         return std::make_unique<Nothing>();
     }
     }
     throw std::runtime_error("unknown output format");
+}
+
+std::string writeFailure(const OutputFile& file)
+{
+    return file.path().string() + ": cannot write: " + file.reason();
 }
 
 } // namespace vlr

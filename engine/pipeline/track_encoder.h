@@ -6,10 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace vlr {
 
-class TrackFile;
+class OutputFile;
 
 struct PcmFormat {
     unsigned channels = 2;
@@ -19,16 +20,19 @@ struct PcmFormat {
 class TrackEncoder {
 public:
     virtual ~TrackEncoder() = default;
-    // Interleaved frames; throws on failure.
-    virtual void encode(const int16_t* frames, size_t count) = 0;
+    // Interleaved frames; false with the reason (a full disk, the path named) when they were not taken.
+    virtual bool encode(const int16_t* frames, size_t count, std::string& error) = 0;
     // Completes the stream and its headers with what was encoded (also after a stop, so a kept part
-    // states its true length); the caller closes the file. Throws on failure.
-    virtual void finish() = 0;
+    // states its true length); the caller finishes the file. False with the reason.
+    virtual bool finish(std::string& error) = 0;
 };
 
+// "<path>: cannot write: <reason>" for a file that refused bytes.
+std::string writeFailure(const OutputFile& file);
+
 // An encoder writing into `file` (open and empty). Throws std::runtime_error when the settings or the
-// format are refused.
+// format are refused (the callers check them first: a broken invariant).
 std::unique_ptr<TrackEncoder> makeTrackEncoder(
-    const EncodeSettings& settings, const PcmFormat& format, TrackFile& file);
+    const EncodeSettings& settings, const PcmFormat& format, OutputFile& file);
 
 } // namespace vlr

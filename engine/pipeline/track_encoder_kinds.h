@@ -5,10 +5,10 @@
 
 namespace vlr {
 
-std::unique_ptr<TrackEncoder> makeWavEncoder(const PcmFormat& format, TrackFile& file);
+std::unique_ptr<TrackEncoder> makeWavEncoder(const PcmFormat& format, OutputFile& file);
 std::unique_ptr<TrackEncoder> makeMp3Encoder(
-    const EncodeSettings& settings, const PcmFormat& format, TrackFile& file);
+    const EncodeSettings& settings, const PcmFormat& format, OutputFile& file);
 std::unique_ptr<TrackEncoder> makeFlacEncoder(
-    const EncodeSettings& settings, const PcmFormat& format, TrackFile& file);
+    const EncodeSettings& settings, const PcmFormat& format, OutputFile& file);
 
 } // namespace vlr

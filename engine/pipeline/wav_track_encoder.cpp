@@ -3,9 +3,7 @@
 #include "pipeline/track_encoder_kinds.h"
 
 #include "common/wav_header.h"
-#include "pipeline/track_file.h"
-
-#include <stdexcept>
+#include "common/output_file.h"
 
 namespace vlr {
 
@@ -13,27 +11,35 @@ namespace {
 
 class WavTrackEncoder : public TrackEncoder {
 public:
-    WavTrackEncoder(const PcmFormat& format, TrackFile& file)
+    WavTrackEncoder(const PcmFormat& format, OutputFile& file)
         : format_(format)
         , file_(file)
     {
         const WavHeader header = this->header(0);
-        file_.write(header.data(), header.size());
+        file_.write(header.data(), header.size()); // a failure shows at the first encode
     }
 
-    void encode(const int16_t* frames, size_t count) override
+    bool encode(const int16_t* frames, size_t count, std::string& error) override
     {
         const uint64_t bytes = static_cast<uint64_t>(count) * format_.channels * 2;
-        if (dataBytes_ + bytes > kMaxWavDataBytes)
-            throw std::runtime_error(file_.path().string() + ": too long for a WAV file");
-        file_.write(frames, bytes);
+        if (dataBytes_ + bytes > kMaxWavDataBytes) {
+            error = file_.path().string() + ": too long for a WAV file";
+            return false;
+        }
         dataBytes_ += bytes;
+        if (file_.write(frames, bytes))
+            return true;
+        error = writeFailure(file_);
+        return false;
     }
 
-    void finish() override
+    bool finish(std::string& error) override
     {
         const WavHeader header = this->header(static_cast<uint32_t>(dataBytes_));
-        file_.writeAt(0, header.data(), header.size());
+        if (file_.writeAt(0, header.data(), header.size()))
+            return true;
+        error = writeFailure(file_);
+        return false;
     }
 
 private:
@@ -43,13 +49,13 @@ private:
     }
 
     PcmFormat format_;
-    TrackFile& file_;
+    OutputFile& file_;
     uint64_t dataBytes_ = 0;
 };
 
 } // namespace
 
-std::unique_ptr<TrackEncoder> makeWavEncoder(const PcmFormat& format, TrackFile& file)
+std::unique_ptr<TrackEncoder> makeWavEncoder(const PcmFormat& format, OutputFile& file)
 {
     return std::make_unique<WavTrackEncoder>(format, file);
 }

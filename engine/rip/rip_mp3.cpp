@@ -1,6 +1,5 @@
 #include "rip/rip_mp3.h"
 
-#include "rip/checked_output_file.h"
 #include "rip/lame_encoder.h"
 #include "rip/track_reader.h"
 
@@ -20,7 +19,7 @@ constexpr uint32_t kSectorSamples = VLR_SECTOR_SIZE / 2; // 16-bit, left and rig
 // Feeds one sector in pieces no larger than the stream takes, appending what each piece yields.
 // False when a piece fails (the stream is then closed) or the file refuses the bytes.
 bool encodeSector(
-    EncoderContext& encoder, const int16_t* samples, CheckedOutputFile& file, bool& encoderFailed)
+    EncoderContext& encoder, const int16_t* samples, OutputFile& file, bool& encoderFailed)
 {
     // A piece never splits a left/right pair.
     const uint32_t chunk = std::max<uint32_t>(encoder.samplesPerChunk & ~1u, 2);
@@ -57,9 +56,9 @@ TrackRipOutcome ripMp3(const TrackRipRequest& request)
         outcome.error = encoderFailed;
         return outcome;
     }
-    CheckedOutputFile file; // removes its file on every early return below
-    if (!file.create(request.path.c_str(), request.overwrite)) {
-        outcome.error = file.error();
+    OutputFile file; // removes its partial on every early return below
+    if (!file.open(request.path, request.overwrite)) {
+        outcome.error = fileFailure(file);
         return outcome;
     }
 
@@ -74,7 +73,7 @@ TrackRipOutcome ripMp3(const TrackRipRequest& request)
         }
         bool failedInEncoder = false;
         if (!encodeSector(*encoder, reinterpret_cast<const int16_t*>(buffer), file, failedInEncoder)) {
-            outcome.error = failedInEncoder ? encoderFailed : file.error();
+            outcome.error = failedInEncoder ? encoderFailed : fileFailure(file);
             return outcome;
         }
         done += 100;
@@ -84,12 +83,14 @@ TrackRipOutcome ripMp3(const TrackRipRequest& request)
     const uint8_t* bytes = nullptr;
     uint32_t count = 0;
     FinishEncoder(*encoder, &bytes, &count); // a failed flush is reported but loses only the tail
-    if ((count && !file.write(bytes, count)) || !file.close()) {
-        outcome.error = file.error();
+    if ((count && !file.write(bytes, count)) || !file.finish()) {
+        outcome.error = fileFailure(file);
         return outcome;
     }
     encoder.reset();
-    WriteVbrHeader(request.path.c_str());
+    WriteVbrHeader(file.workingPath().string().c_str()); // before the file takes its name
+    if (!placeRipFile(file, cancelled, outcome.error))
+        return outcome;
     outcome.status = cancelled ? RipStatus::Cancelled : RipStatus::Done;
     return outcome;
 }

@@ -1,7 +1,6 @@
 #include "rip/rip_wav.h"
 
 #include "common/wav_header.h"
-#include "rip/checked_output_file.h"
 #include "rip/track_reader.h"
 
 namespace vlr {
@@ -21,10 +20,10 @@ TrackRipOutcome ripWav(const TrackRipRequest& request)
     }
     const WavHeader header = makeWavHeader(info.SectorCount * VLR_SECTOR_SIZE);
 
-    CheckedOutputFile file; // removes its file on every early return below
-    if (!file.create(request.path.c_str(), request.overwrite) || !file.write(header.data(), 8)
+    OutputFile file; // removes its partial on every early return below
+    if (!file.open(request.path, request.overwrite) || !file.write(header.data(), 8)
         || !file.write(header.data() + 8, header.size() - 8)) {
-        outcome.error = file.error();
+        outcome.error = fileFailure(file);
         return outcome;
     }
 
@@ -35,7 +34,7 @@ TrackRipOutcome ripWav(const TrackRipRequest& request)
     for (uint32_t s = info.StartSector; s < info.EndSector; ++s) {
         reader.read(s, buffer);
         if (!file.write(buffer, sizeof buffer)) {
-            outcome.error = file.error();
+            outcome.error = fileFailure(file);
             return outcome;
         }
         ++written;
@@ -49,15 +48,13 @@ TrackRipOutcome ripWav(const TrackRipRequest& request)
     // A stopped rip keeps its file, which then tells its true length.
     if (cancelled) {
         const WavHeader partial = makeWavHeader(written * VLR_SECTOR_SIZE);
-        if (!file.rewrite(0, partial.data(), partial.size())) {
-            outcome.error = file.error();
+        if (!file.writeAt(0, partial.data(), partial.size())) {
+            outcome.error = fileFailure(file);
             return outcome;
         }
     }
-    if (!file.close()) {
-        outcome.error = file.error();
+    if (!placeRipFile(file, cancelled, outcome.error))
         return outcome;
-    }
     outcome.status = cancelled ? RipStatus::Cancelled : RipStatus::Done;
     return outcome;
 }

@@ -7,6 +7,20 @@
 
 namespace vlr {
 
+std::string fileFailure(const OutputFile& file)
+{
+    return std::string(file.failedAt() == OutputFile::Stage::Create ? "Unable to create " : "Unable to write ")
+        + file.path().string() + ": " + file.reason();
+}
+
+bool placeRipFile(OutputFile& file, bool cancelled, std::string& error)
+{
+    if (file.finish() && (file.commit(!cancelled) || cancelled))
+        return true;
+    error = fileFailure(file);
+    return false;
+}
+
 TrackRipOutcome ripTrack(const TrackRipRequest& request)
 {
     return request.format == RipFormat::Wav ? ripWav(request) : ripMp3(request);

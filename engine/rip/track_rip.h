@@ -2,6 +2,7 @@
 // how many sectors could not be read, and why it failed.
 #pragma once
 
+#include "common/output_file.h"
 #include "vlr_dll.h"
 
 #include <cstdint>
@@ -24,8 +25,10 @@ struct TrackRipRequest {
 
 enum class RipStatus {
     Done, // every sector reached the file (unreadable ones as silence)
-    Failed, // nothing is left at the path but what was there before a refused create
-    Cancelled, // the file holds what was done before the stop, its header's sizes true
+    Failed, // nothing new is at the path: what was there before stays
+    // The file holds what was done before the stop, its header's sizes true; where a file of that name was
+    // there before, that earlier file stays instead.
+    Cancelled,
 };
 
 struct TrackRipOutcome {
@@ -36,6 +39,13 @@ struct TrackRipOutcome {
 };
 
 TrackRipOutcome ripTrack(const TrackRipRequest& request);
+
+// "Unable to create|write <path>: <reason>" for a rip's file that failed.
+std::string fileFailure(const OutputFile& file);
+
+// The end of a rip's file: finished, then placed; a stopped rip's part only where no file was before (then
+// it goes). False with the reason in `error`.
+bool placeRipFile(OutputFile& file, bool cancelled, std::string& error);
 
 // The rips of the original exports: any file of that name replaced, the reasons of a failure and
 // the unreadable sectors told on stderr; 1 when the track was done, else 0.

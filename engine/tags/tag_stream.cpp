@@ -4,12 +4,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <tfilestream.h>
 #include <unistd.h>
 
 namespace vlr {
 
-std::unique_ptr<TagLib::FileStream> openTagStream(
+std::unique_ptr<DescriptorStream> openTagStream(
     const std::filesystem::path& file, bool forUpdate, std::string& error)
 {
     const std::string name = file.string();
@@ -30,15 +29,7 @@ std::unique_ptr<TagLib::FileStream> openTagStream(
         return nullptr;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    // The stream takes the descriptor over (fdopen) and closes it when destroyed.
-    auto stream = std::make_unique<TagLib::FileStream>(fd, !forUpdate);
-    if (!stream->isOpen())
-        ::close(fd); // fdopen failed: the descriptor is still ours
-    if (!stream->isOpen() || (forUpdate && stream->readOnly())) {
-        error = name + ": cannot be opened for " + (forUpdate ? "writing" : "reading");
-        return nullptr;
-    }
-    return stream;
+    return std::make_unique<DescriptorStream>(fd, name, !forUpdate); // closes it when destroyed
 }
 
 } // namespace vlr

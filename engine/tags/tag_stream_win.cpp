@@ -1,14 +1,17 @@
-// Windows: TagLib opens the file by its wide name, after the attributes have shown a plain file that is
-// no reparse point (symbolic link or junction).
+// Windows: the file is opened by its wide name, after the attributes have shown a plain file that is no
+// reparse point (symbolic link or junction).
 #include "tags/tag_stream.h"
 
 #include <windows.h>
 
-#include <tfilestream.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
 
 namespace vlr {
 
-std::unique_ptr<TagLib::FileStream> openTagStream(
+std::unique_ptr<DescriptorStream> openTagStream(
     const std::filesystem::path& file, bool forUpdate, std::string& error)
 {
     const std::u8string utf8 = file.u8string();
@@ -26,12 +29,12 @@ std::unique_ptr<TagLib::FileStream> openTagStream(
         error = name + ": not a regular file";
         return nullptr;
     }
-    auto stream = std::make_unique<TagLib::FileStream>(file.c_str(), !forUpdate);
-    if (!stream->isOpen() || (forUpdate && stream->readOnly())) {
-        error = name + ": cannot be opened for " + (forUpdate ? "writing" : "reading");
+    const int fd = _wopen(file.c_str(), (forUpdate ? _O_RDWR : _O_RDONLY) | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) {
+        error = name + ": cannot be opened for " + (forUpdate ? "writing: " : "reading: ") + std::strerror(errno);
         return nullptr;
     }
-    return stream;
+    return std::make_unique<DescriptorStream>(fd, name, !forUpdate); // closes it when destroyed
 }
 
 } // namespace vlr

@@ -1,5 +1,7 @@
 #include "tags/tag_writer.h"
 
+#include "common/output_file.h"
+
 #include "tags/id3_frames.h"
 #include "tags/tag_stream.h"
 #include "tags/tag_text.h"
@@ -12,7 +14,6 @@
 #include <infotag.h>
 #include <mpegfile.h>
 #include <mutex>
-#include <tfilestream.h>
 #include <wavfile.h>
 
 namespace vlr {
@@ -100,7 +101,7 @@ TagLib::ID3v2::Version id3Version(const TagOptions& options)
     return options.id3Version == Id3Version::V24 ? TagLib::ID3v2::v4 : TagLib::ID3v2::v3;
 }
 
-bool writeMp3(TagLib::FileStream& stream, const TagSet& t, const TagOptions& options)
+bool writeMp3(TagLib::IOStream& stream, const TagSet& t, const TagOptions& options)
 {
     TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
     if (!file.isValid() || file.firstFrameOffset() < 0) // no MPEG audio: never tag a file that is not one
@@ -149,7 +150,7 @@ private:
     }
 };
 
-bool writeWav(TagLib::FileStream& stream, const TagSet& t, const TagOptions& options)
+bool writeWav(TagLib::IOStream& stream, const TagSet& t, const TagOptions& options)
 {
     useInfoText();
     WavFile file(&stream);
@@ -161,13 +162,52 @@ bool writeWav(TagLib::FileStream& stream, const TagSet& t, const TagOptions& opt
         && file.renameId3Chunk();
 }
 
-bool writeFlac(TagLib::FileStream& stream, const TagSet& t, const TagOptions& options)
+bool writeFlac(TagLib::IOStream& stream, const TagSet& t, const TagOptions& options)
 {
     TagLib::FLAC::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
     if (!file.isValid())
         return false;
     fillVorbis(file, t, options);
     return file.save();
+}
+
+// TagLib saves in place, moving the audio when a tag grows: only ever done on a file under its partial
+// name, whose failure takes nothing else with it. Errors name `shown`, the file the caller asked for.
+bool tagInPlace(const std::filesystem::path& file, const std::filesystem::path& shown, Format format,
+    const TagSet& tags, const TagOptions& options, std::string& error)
+{
+    std::unique_ptr<DescriptorStream> stream = openTagStream(file, true, error);
+    if (!stream)
+        return false;
+    const TagSet clean = tagtext::sanitised(tags);
+    const bool ok = format == Format::Mp3 ? writeMp3(*stream, clean, options)
+        : format == Format::Wav           ? writeWav(*stream, clean, options)
+                                          : writeFlac(*stream, clean, options);
+    std::string failure;
+    if (!stream->finish(failure)) {
+        error = shown.string() + ": " + failure;
+        return false;
+    }
+    if (!ok)
+        error = shown.string() + ": not a readable "
+            + (format == Format::Mp3        ? "MP3"
+                    : format == Format::Wav ? "WAV"
+                                            : "FLAC")
+            + " file, or its tags could not be written";
+    return ok;
+}
+
+// The file's bytes into out, read through the stream that checked it (a regular file, no link).
+bool copyInto(DescriptorStream& source, OutputFile& out)
+{
+    constexpr unsigned long kChunk = 1 << 20;
+    for (;;) {
+        const TagLib::ByteVector bytes = source.readBlock(kChunk);
+        if (bytes.isEmpty())
+            return true;
+        if (!out.write(bytes.data(), bytes.size()))
+            return false;
+    }
 }
 
 } // namespace
@@ -180,20 +220,30 @@ bool writeTags(
         error = path.string() + ": tags are written into .mp3, .wav and .flac files only";
         return false;
     }
-    std::unique_ptr<TagLib::FileStream> stream = openTagStream(path, true, error);
-    if (!stream)
+    if (isPartialName(path)) // a rip's or conversion's file before it takes its name
+        return tagInPlace(path, path, format, tags, options, error);
+    // Any other file is copied under a partial name, tagged there and renamed over itself, so a save that
+    // fails (a full disk) leaves it as it was. Opened for update first: a file we may not change stays so.
+    std::unique_ptr<DescriptorStream> source = openTagStream(path, true, error);
+    if (!source)
         return false;
-    const TagSet clean = tagtext::sanitised(tags);
-    const bool ok = format == Format::Mp3 ? writeMp3(*stream, clean, options)
-        : format == Format::Wav           ? writeWav(*stream, clean, options)
-                                          : writeFlac(*stream, clean, options);
-    if (!ok)
-        error = path.string() + ": not a readable "
-            + (format == Format::Mp3        ? "MP3"
-                    : format == Format::Wav ? "WAV"
-                                            : "FLAC")
-            + " file, or its tags could not be written";
-    return ok;
+    OutputFile copy;
+    std::string failure;
+    if (!copy.open(path, true) || !copyInto(*source, copy) || !copy.finish()) {
+        error = path.string() + ": the tags could not be written: " + copy.reason();
+        return false;
+    }
+    if (!source->finish(failure)) { // the copy read less than the file holds
+        error = path.string() + ": " + failure;
+        return false;
+    }
+    source.reset();
+    if (!tagInPlace(copy.workingPath(), path, format, tags, options, error))
+        return false;
+    if (copy.commit())
+        return true;
+    error = path.string() + ": the tags could not be written: " + copy.reason();
+    return false;
 }
 
 bool readTags(const std::filesystem::path& path, TagSet& tags, std::string& error)
@@ -203,7 +253,7 @@ bool readTags(const std::filesystem::path& path, TagSet& tags, std::string& erro
         error = path.string() + ": tags are read from .mp3, .wav and .flac files only";
         return false;
     }
-    std::unique_ptr<TagLib::FileStream> stream = openTagStream(path, false, error);
+    std::unique_ptr<DescriptorStream> stream = openTagStream(path, false, error);
     if (!stream)
         return false;
     bool valid = false;

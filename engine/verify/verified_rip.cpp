@@ -5,7 +5,7 @@
 #include "disc/drive_access.h"
 #include "report/cue_sheet.h"
 #include "report/rip_log.h"
-#include "report/text_file.h"
+#include "common/output_file.h"
 #include "verify/checksum_observer.h"
 #include "verify/sector_reader.h"
 #include "verify/shifted_reader.h"
@@ -49,7 +49,8 @@ int VerifiedRipResult::exitStatus() const
 {
     if (status == RunStatus::Cancelled)
         return 130;
-    if (status == RunStatus::Failed)
+    // A log or cue sheet that was asked for and not written: not everything was written.
+    if (status == RunStatus::Failed || !reportError.empty())
         return 1;
     if (unreadableSectors() > 0)
         return 3;
@@ -105,6 +106,7 @@ struct VerifiedRip::Run {
     {
         DiscRipRequest request = owner.request_.rip;
         request.fileComplete = nullptr; // after the last pass (see fileDone)
+        request.callerPlacesFiles = true; // each file takes its name once, in its final form
         request.tracks = tracks;
         request.overwrite = overwrite;
         request.observer = &observer;
@@ -236,10 +238,15 @@ VerifiedRipResult VerifiedRip::run()
     ChecksumObserver observer(run.disc);
 
     std::map<uint32_t, TrackOutcome> outcomes;
+    std::map<uint32_t, std::shared_ptr<OutputFile>> files; // finished, under their partial names
     auto keep = [&](const DiscRipResult& r) {
-        for (const auto& o : r.tracks)
+        for (size_t i = 0; i < r.tracks.size(); ++i) {
+            const TrackOutcome& o = r.tracks[i];
             if (o.status != TrackStatus::Pending)
                 outcomes[o.track] = o;
+            if (i < r.files.size() && r.files[i])
+                files[o.track] = r.files[i];
+        }
         result.albumGain = r.albumGain;
     };
 
@@ -291,27 +298,30 @@ VerifiedRipResult VerifiedRip::run()
             again.push_back(t);
         }
         if (!again.empty()) {
-            // Our own files of the first pass are replaced.
-            DiscRipResult second = run.pass(again, true, true, secureReader(), observer);
+            // The first pass's files of these tracks give way (a partial is held while it lives).
+            for (const auto& t : again)
+                files.erase(t.track);
+            DiscRipResult second
+                = run.pass(again, true, request_.rip.overwrite, secureReader(), observer);
             keep(second);
             result.status = second.status;
             result.error = second.error;
         }
     }
 
-    // Each complete file once, in its final form; a refusal fails that track and the run. A rip that
-    // writes no files has none to hand over (its paths only name the tracks).
+    // Each complete file once, in its final form and still under its partial name; a refusal fails that
+    // track and the run. A rip that writes no files has none to hand over (its paths only name the tracks).
     if (request_.rip.fileComplete && result.status == RunStatus::Done
         && request_.rip.encode.format != OutputFormat::None) {
         for (const auto& t : request_.rip.tracks) {
             auto o = outcomes.find(t.track);
-            if (o == outcomes.end() || o->second.status != TrackStatus::Done)
+            auto f = files.find(t.track);
+            if (o == outcomes.end() || o->second.status != TrackStatus::Done || f == files.end())
                 continue;
             std::string error;
-            if (request_.rip.fileComplete(o->second, result.albumGain, error))
+            if (request_.rip.fileComplete(atWorkingPath(o->second, *f->second), result.albumGain, error))
                 continue;
-            std::error_code ignored;
-            std::filesystem::remove(o->second.path, ignored);
+            files.erase(f); // its partial goes; an earlier file of that name stays
             o->second.status = TrackStatus::Failed;
             o->second.error = error;
             result.status = RunStatus::Failed;
@@ -319,6 +329,23 @@ VerifiedRipResult VerifiedRip::run()
             break;
         }
     }
+
+    // Then each takes its final name: a complete one replaces an earlier file (with overwrite), a stopped
+    // one only takes a name that is free.
+    for (auto& [track, file] : files) {
+        auto o = outcomes.find(track);
+        if (o == outcomes.end())
+            continue;
+        const bool done = o->second.status == TrackStatus::Done;
+        if (file->commit(done) || !done)
+            continue;
+        o->second.status = TrackStatus::Failed;
+        o->second.error = o->second.path.string() + ": " + file->reason();
+        if (result.status != RunStatus::Failed)
+            result.error = o->second.error;
+        result.status = RunStatus::Failed;
+    }
+    files.clear(); // what was not placed goes
 
     for (const auto& t : request_.rip.tracks) {
         TrackVerification v;
@@ -352,7 +379,7 @@ VerifiedRipResult VerifiedRip::run()
     if (!request_.logPath.empty()) {
         report::LogContext context { letter, drivePath(letter), utcNow(), facts };
         std::string error;
-        if (report::writeTextFile(request_.logPath, report::ripLogText(result, context), overwrite, error))
+        if (writeWholeFile(request_.logPath, report::ripLogText(result, context), overwrite, error))
             result.logPath = request_.logPath;
         else
             result.reportError = "log not written: " + error;
@@ -365,7 +392,7 @@ VerifiedRipResult VerifiedRip::run()
         std::string error;
         const std::string text
             = report::cueSheetText(cue, run.disc, facts, request_.metadata, result.ids->freedb);
-        if (report::writeTextFile(request_.cuePath, text, overwrite, error))
+        if (writeWholeFile(request_.cuePath, text, overwrite, error))
             result.cuePath = request_.cuePath;
         else
             result.reportError

@@ -4,6 +4,7 @@
 #include "loopback_server.h"
 #include "tags/tag_writer.h"
 #include "verify/track_checksums.h"
+#include "common/output_file.h"
 #include "verify/verified_rip.h"
 #include "verify_disc.h"
 
@@ -117,8 +118,11 @@ protected:
     // The PCM of a ripped WAV file (after its 44-byte header).
     std::vector<uint8_t> pcmOf(uint32_t track)
     {
-        auto bytes
-            = testsupport::readFile((out.path() / ("track" + std::to_string(track) + ".wav")).string());
+        return pcmAt(out.path() / ("track" + std::to_string(track) + ".wav"));
+    }
+    static std::vector<uint8_t> pcmAt(const std::filesystem::path& file)
+    {
+        auto bytes = testsupport::readFile(file.string());
         return { bytes.begin() + std::min<size_t>(44, bytes.size()), bytes.end() };
     }
 
@@ -259,7 +263,9 @@ TEST_F(VerifiedRips, EachFileHandedOverOnceInItsFinalForm)
     std::vector<uint32_t> seen;
     fileComplete = [&](const vlr::TrackOutcome& t, const auto&, std::string&) {
         seen.push_back(t.track);
-        EXPECT_TRUE(pcmOf(t.track)
+        // The hook gets the file where it is now: under its partial name, before it takes its own.
+        EXPECT_TRUE(vlr::isPartialNameOf(t.path, out.path() / ("track" + std::to_string(t.track) + ".wav")));
+        EXPECT_TRUE(pcmAt(t.path)
             == verifytest::slice(truth, image.trackStart[t.track - 1],
                 (t.track < 3 ? image.trackStart[t.track] : image.leadout) - image.trackStart[t.track - 1]))
             << "track " << t.track;
@@ -281,6 +287,22 @@ TEST_F(VerifiedRips, EachFileHandedOverOnceInItsFinalForm)
     EXPECT_NE(r.error.find("no tags"), std::string::npos) << r.error;
     EXPECT_FALSE(std::filesystem::exists(out.path() / "track2.wav"));
     EXPECT_TRUE(std::filesystem::exists(out.path() / "track1.wav"));
+}
+
+TEST_F(VerifiedRips, ALogOrCueSheetNotWrittenIsNotDone)
+{
+    // A folder in the report's place: the tracks are ripped, the report cannot be written.
+    for (const char* report : { "rip.log", "rip.cue" }) {
+        SCOPED_TRACE(report);
+        std::filesystem::create_directory(out.path() / report);
+        const VerifiedRipResult r = rip(ReadMode::Burst);
+        std::filesystem::remove(out.path() / report);
+        EXPECT_EQ(r.status, vlr::RunStatus::Done) << r.error;
+        EXPECT_EQ(r.exitStatus(), 1) << "not everything was written";
+        EXPECT_NE(r.reportError.find("not written"), std::string::npos) << r.reportError;
+        EXPECT_NE(r.reportError.find("is a folder"), std::string::npos) << r.reportError;
+    }
+    EXPECT_EQ(rip(ReadMode::Burst).exitStatus(), 0);
 }
 
 TEST_F(VerifiedRips, TrackZeroNeedsHiddenAudio)

@@ -7,7 +7,7 @@
 
 namespace vlr {
 
-// Writes text to a new file beside target (mode 0644), syncs it and renames it over target. False, with
+// Writes text whole over target through OutputFile (common/output_file.h). False, with
 // the reason naming the file in error, when anything fails; then nothing half-written is left behind.
 bool replaceFileWhole(const std::filesystem::path& target, std::string_view text, std::string& error);
 

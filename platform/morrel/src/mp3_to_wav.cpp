@@ -3,7 +3,7 @@
 #include "file_checks.h"
 #include "mp3_source.h"
 #include "progress_meter.h"
-#include "throwing_output_file.h"
+#include "destination.h"
 #include "wav_writer.h"
 
 #include <algorithm>
@@ -44,13 +44,13 @@ int32_t mp3ToWav(const std::string& source, const std::string& destination, Morr
     requireRegularSource(source);
     refuseSameFile(source, destination);
     Mp3Source in(source);
-    ThrowingOutputFile out(destination);
-    out.open();
+    vlr::OutputFile out;
+    openDestination(out, destination);
     WavWriter wav(out);
     ProgressMeter meter(progress);
     const bool complete = decodeAll(in, wav, meter);
     wav.finish();
-    out.close();
+    placeDestination(out, complete);
     return complete ? 1 : 0;
 }
 

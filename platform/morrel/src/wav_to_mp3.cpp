@@ -1,10 +1,10 @@
 #include "wav_to_mp3.h"
 
 #include "convert_error.h"
+#include "destination.h"
 #include "file_checks.h"
 #include "mp3_encoder.h"
 #include "progress_meter.h"
-#include "throwing_output_file.h"
 #include "wav_source.h"
 
 #include <stdexcept>
@@ -17,13 +17,13 @@ namespace {
 // Four MP3 frames of samples per read: few calls, a small buffer.
 constexpr int kChunkFrames = 4 * 1152;
 
-void write(ThrowingOutputFile& out, std::span<const unsigned char> bytes)
+void write(vlr::OutputFile& out, std::span<const unsigned char> bytes)
 {
-    out.write(bytes.data(), bytes.size());
+    requireWritten(out, out.write(bytes.data(), bytes.size()));
 }
 
 template<typename Sample>
-bool encodeAll(WavSource& in, Mp3Encoder& encoder, ThrowingOutputFile& out, ProgressMeter& meter)
+bool encodeAll(WavSource& in, Mp3Encoder& encoder, vlr::OutputFile& out, ProgressMeter& meter)
 {
     std::vector<Sample> buffer(static_cast<size_t>(kChunkFrames) * in.channels());
     uint64_t done = 0;
@@ -46,8 +46,8 @@ int32_t wavToMp3(const std::string& source, const std::string& destination, Morr
     refuseSameFile(source, destination);
     WavSource in(source);
     Mp3Encoder encoder(in.channels(), in.sampleRate(), kbps);
-    ThrowingOutputFile out(destination);
-    out.open();
+    vlr::OutputFile out;
+    openDestination(out, destination);
     ProgressMeter meter(progress);
     const bool complete = in.fitsShort() ? encodeAll<short>(in, encoder, out, meter)
                                          : encodeAll<float>(in, encoder, out, meter);
@@ -55,8 +55,8 @@ int32_t wavToMp3(const std::string& source, const std::string& destination, Morr
     write(out, encoder.flush());
     const auto tag = encoder.infoTag();
     if (!tag.empty() && tag.size() <= out.size())
-        out.writeAt(0, tag.data(), tag.size());
-    out.close();
+        requireWritten(out, out.writeAt(0, tag.data(), tag.size()));
+    placeDestination(out, complete);
     return complete ? 1 : 0;
 }
 
