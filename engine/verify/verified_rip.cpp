@@ -239,13 +239,13 @@ VerifiedRipResult VerifiedRip::run()
 
     std::map<uint32_t, TrackOutcome> outcomes;
     std::map<uint32_t, std::shared_ptr<OutputFile>> files; // finished, under their partial names
-    auto keep = [&](const DiscRipResult& r) {
+    auto keep = [&](DiscRipResult& r) {
         for (size_t i = 0; i < r.tracks.size(); ++i) {
             const TrackOutcome& o = r.tracks[i];
             if (o.status != TrackStatus::Pending)
                 outcomes[o.track] = o;
             if (i < r.files.size() && r.files[i])
-                files[o.track] = r.files[i];
+                files[o.track] = std::move(r.files[i]); // held here alone, so it can give way
         }
         result.albumGain = r.albumGain;
     };

@@ -149,6 +149,7 @@ TEST_F(EncoderTest, StepsComeInOrderAndEveryStreamClosesOnce)
         g_progressCalls = 0;
         g_cancelAtCall = c.cancelAtCall;
         const std::string path = dir.file("out.mp3");
+        std::filesystem::remove(path); // each case from no file: a stopped or failed rip keeps an earlier one
         testing::internal::CaptureStderr();
         EXPECT_EQ(c.result, vlr::ripTrackToMp3('D', 1, path.c_str(), countCalls));
         const std::string errors = testing::internal::GetCapturedStderr();

@@ -276,7 +276,9 @@ TEST_F(VerifiedRips, EachFileHandedOverOnceInItsFinalForm)
     EXPECT_TRUE(r.tracks[1].firstRead);
     EXPECT_EQ(seen, (std::vector<uint32_t> { 1, 2, 3 }));
 
-    // A refusal fails that track and the run, and its file goes.
+    // A refusal fails that track and the run, and its file goes (an earlier file of the name would stay:
+    // the one of the rip above is removed first).
+    std::filesystem::remove(out.path() / "track2.wav");
     fileComplete = [](const vlr::TrackOutcome& t, const auto&, std::string& error) {
         error = "no tags";
         return t.track != 2;
@@ -294,6 +296,8 @@ TEST_F(VerifiedRips, ALogOrCueSheetNotWrittenIsNotDone)
     // A folder in the report's place: the tracks are ripped, the report cannot be written.
     for (const char* report : { "rip.log", "rip.cue" }) {
         SCOPED_TRACE(report);
+        std::filesystem::remove(out.path() / "rip.log");
+        std::filesystem::remove(out.path() / "rip.cue");
         std::filesystem::create_directory(out.path() / report);
         const VerifiedRipResult r = rip(ReadMode::Burst);
         std::filesystem::remove(out.path() / report);
