@@ -10,8 +10,7 @@ namespace {
 // Chunks below 1 GiB: what Windows' ReadFile and WriteFile take in one call.
 constexpr size_t kMostPerCall = size_t(1) << 30;
 
-template<typename Call>
-bool writeLoop(const void* data, size_t size, Call call)
+template<typename Call> bool writeLoop(const void* data, size_t size, Call call)
 {
     const auto* bytes = static_cast<const unsigned char*>(data);
     size_t done = 0;
@@ -34,7 +33,8 @@ bool writeLoop(const void* data, size_t size, Call call)
 
 bool writeAll(int fd, const void* data, size_t size)
 {
-    return writeLoop(data, size, [fd](const unsigned char* at, size_t n, size_t) { return ::write(fd, at, n); });
+    return writeLoop(
+        data, size, [fd](const unsigned char* at, size_t n, size_t) { return ::write(fd, at, n); });
 }
 
 bool writeAllAt(int fd, const void* data, size_t size, uint64_t offset)

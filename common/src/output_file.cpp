@@ -53,7 +53,8 @@ bool isPartialNameOf(const fs::path& candidate, const fs::path& final)
     const std::string name = candidate.filename().string();
     const std::string prefix = partialPrefix(final);
     const std::string extension = final.extension().string();
-    if (name.size() != prefix.size() + kRandomChars + extension.size() || name.compare(0, prefix.size(), prefix)
+    if (name.size() != prefix.size() + kRandomChars + extension.size()
+        || name.compare(0, prefix.size(), prefix)
         || name.compare(prefix.size() + kRandomChars, std::string::npos, extension))
         return false;
     for (size_t i = prefix.size(); i < prefix.size() + kRandomChars; ++i)

@@ -120,12 +120,14 @@ bool heldElsewhere(const std::filesystem::path& partial)
     return live;
 }
 
-void releaseForRewrite(int&) { }
+void releaseForRewrite(int&)
+{ }
 
 bool renameOver(int& fd, const std::filesystem::path& from, const std::filesystem::path& to, bool replace,
     std::string& reason)
 {
-    const int result = replace ? ::rename(from.c_str(), to.c_str()) : renameNoReplace(from.c_str(), to.c_str());
+    const int result
+        = replace ? ::rename(from.c_str(), to.c_str()) : renameNoReplace(from.c_str(), to.c_str());
     const int error = errno;
     if (fd >= 0) {
         ::close(fd); // after the rename, so the partial is held until it has its name

@@ -49,7 +49,8 @@ int createHeld(const std::filesystem::path& partial, bool& exists, std::string& 
     return fd;
 }
 
-void copyPermissions(int, const std::filesystem::path&) { }
+void copyPermissions(int, const std::filesystem::path&)
+{ }
 
 bool heldElsewhere(const std::filesystem::path& partial)
 {

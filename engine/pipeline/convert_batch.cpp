@@ -49,7 +49,8 @@ ConvertItemOutcome ConvertBatch::convert(size_t index)
     std::unique_ptr<SNDFILE, CloseSndfile> in(sf_open(item.source.string().c_str(), SFM_READ, &info));
     std::error_code ec;
     if (!in) {
-        outcome.error = item.source.string() + ": not an audio file that can be read (" + sf_strerror(nullptr) + ")";
+        outcome.error
+            = item.source.string() + ": not an audio file that can be read (" + sf_strerror(nullptr) + ")";
         return outcome;
     }
     if (std::filesystem::equivalent(item.source, item.destination, ec)) {

@@ -187,7 +187,8 @@ struct DiscRipJob::Run {
     void work();
     void encodeTrack(size_t index, std::unique_ptr<uint8_t[]>& readBack);
     enum class End { Complete, Stopped, Failed };
-    End encodeBlocks(size_t index, OutputFile& file, std::unique_ptr<uint8_t[]>& readBack, std::string& error);
+    End encodeBlocks(
+        size_t index, OutputFile& file, std::unique_ptr<uint8_t[]>& readBack, std::string& error);
 };
 
 void DiscRipJob::Run::readAll()
@@ -405,7 +406,8 @@ void DiscRipJob::Run::encodeTrack(size_t index, std::unique_ptr<uint8_t[]>& read
     if (writes && (request.replayGain || request.callerPlacesFiles)) {
         lane.file = file; // tagged and placed after the last track
     } else if (writes) {
-        if (request.fileComplete && !request.fileComplete(atWorkingPath(outcome, *file), std::nullopt, error)) {
+        if (request.fileComplete
+            && !request.fileComplete(atWorkingPath(outcome, *file), std::nullopt, error)) {
             file->discard();
         } else if (!file->commit()) {
             error = outcome.path.string() + ": " + file->reason();
@@ -415,7 +417,8 @@ void DiscRipJob::Run::encodeTrack(size_t index, std::unique_ptr<uint8_t[]>& read
             std::unique_lock lock(mutex);
             outcome.error = error;
             outcome.status = TrackStatus::Failed;
-            fail(lock, error.rfind(outcome.path.string(), 0) == 0 ? error : outcome.path.string() + ": " + error);
+            fail(lock,
+                error.rfind(outcome.path.string(), 0) == 0 ? error : outcome.path.string() + ": " + error);
             return;
         }
     }
@@ -425,8 +428,8 @@ void DiscRipJob::Run::encodeTrack(size_t index, std::unique_ptr<uint8_t[]>& read
 
 // The lane's blocks through the encoder into the file, until the track ends, the run stops or a write
 // fails; the file is finished (synced) unless it failed.
-auto DiscRipJob::Run::encodeBlocks(size_t index, OutputFile& file, std::unique_ptr<uint8_t[]>& readBack,
-    std::string& error) -> End
+auto DiscRipJob::Run::encodeBlocks(
+    size_t index, OutputFile& file, std::unique_ptr<uint8_t[]>& readBack, std::string& error) -> End
 {
     TrackOutcome& outcome = outcomes[index];
     TrackLane& lane = lanes[index];

@@ -66,8 +66,8 @@ private:
     bool failed(std::string& error)
     {
         error = file_.failed() ? writeFailure(file_)
-                               : file_.path().string() + ": FLAC encoding failed: "
-                + FLAC__stream_encoder_get_resolved_state_string(encoder_.get());
+                               : file_.path().string()
+                + ": FLAC encoding failed: " + FLAC__stream_encoder_get_resolved_state_string(encoder_.get());
         return false;
     }
 
@@ -77,7 +77,7 @@ private:
     {
         auto& me = *static_cast<FlacTrackEncoder*>(self);
         const bool written = me.position_ == me.file_.size() ? me.file_.write(buffer, bytes)
-                                                              : me.file_.writeAt(me.position_, buffer, bytes);
+                                                             : me.file_.writeAt(me.position_, buffer, bytes);
         if (!written)
             return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
         me.position_ += bytes;

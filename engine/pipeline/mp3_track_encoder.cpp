@@ -1,8 +1,8 @@
 // MP3 through the converter's encoder: the same LAME settings and Info tag as a file conversion.
 #include "pipeline/track_encoder_kinds.h"
 
-#include "mp3_encoder.h"
 #include "common/output_file.h"
+#include "mp3_encoder.h"
 
 #include <optional>
 

@@ -2,8 +2,8 @@
 // the true sizes.
 #include "pipeline/track_encoder_kinds.h"
 
-#include "common/wav_header.h"
 #include "common/output_file.h"
+#include "common/wav_header.h"
 
 namespace vlr {
 

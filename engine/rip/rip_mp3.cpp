@@ -18,8 +18,7 @@ constexpr uint32_t kSectorSamples = VLR_SECTOR_SIZE / 2; // 16-bit, left and rig
 
 // Feeds one sector in pieces no larger than the stream takes, appending what each piece yields.
 // False when a piece fails (the stream is then closed) or the file refuses the bytes.
-bool encodeSector(
-    EncoderContext& encoder, const int16_t* samples, OutputFile& file, bool& encoderFailed)
+bool encodeSector(EncoderContext& encoder, const int16_t* samples, OutputFile& file, bool& encoderFailed)
 {
     // A piece never splits a left/right pair.
     const uint32_t chunk = std::max<uint32_t>(encoder.samplesPerChunk & ~1u, 2);

@@ -9,7 +9,8 @@ namespace vlr {
 
 std::string fileFailure(const OutputFile& file)
 {
-    return std::string(file.failedAt() == OutputFile::Stage::Create ? "Unable to create " : "Unable to write ")
+    return std::string(
+               file.failedAt() == OutputFile::Stage::Create ? "Unable to create " : "Unable to write ")
         + file.path().string() + ": " + file.reason();
 }
 

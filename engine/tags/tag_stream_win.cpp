@@ -31,7 +31,8 @@ std::unique_ptr<DescriptorStream> openTagStream(
     }
     const int fd = _wopen(file.c_str(), (forUpdate ? _O_RDWR : _O_RDONLY) | _O_BINARY | _O_NOINHERIT);
     if (fd < 0) {
-        error = name + ": cannot be opened for " + (forUpdate ? "writing: " : "reading: ") + std::strerror(errno);
+        error = name + ": cannot be opened for " + (forUpdate ? "writing: " : "reading: ")
+            + std::strerror(errno);
         return nullptr;
     }
     return std::make_unique<DescriptorStream>(fd, name, !forUpdate); // closes it when destroyed

@@ -1,11 +1,10 @@
 #include "verify/verified_rip.h"
 
-#include "disc/drive_identity.h"
-
+#include "common/output_file.h"
 #include "disc/drive_access.h"
+#include "disc/drive_identity.h"
 #include "report/cue_sheet.h"
 #include "report/rip_log.h"
-#include "common/output_file.h"
 #include "verify/checksum_observer.h"
 #include "verify/sector_reader.h"
 #include "verify/shifted_reader.h"
@@ -301,8 +300,7 @@ VerifiedRipResult VerifiedRip::run()
             // The first pass's files of these tracks give way (a partial is held while it lives).
             for (const auto& t : again)
                 files.erase(t.track);
-            DiscRipResult second
-                = run.pass(again, true, request_.rip.overwrite, secureReader(), observer);
+            DiscRipResult second = run.pass(again, true, request_.rip.overwrite, secureReader(), observer);
             keep(second);
             result.status = second.status;
             result.error = second.error;

@@ -71,7 +71,8 @@ struct VerifiedRipResult {
 
     uint64_t unreadableSectors() const;
     bool verificationFailed() const;
-    // 0 done; 1 failed, or the log or cue sheet not written; 3 done with unreadable sectors; 4 done but verification failed; 130 cancelled.
+    // 0 done; 1 failed, or the log or cue sheet not written; 3 done with unreadable sectors; 4 done but
+    // verification failed; 130 cancelled.
     int exitStatus() const;
 };
 

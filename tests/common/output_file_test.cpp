@@ -73,7 +73,7 @@ TEST(OutputFile, WhatIsNotCommittedLeavesTheEarlierFileAndNoPartial)
     };
     const Case cases[] = {
         { "discarded while writing", true, [](OutputFile& f) { f.discard(); } },
-        { "destroyed while writing (an exception, a cancel)", true, [](OutputFile&) { } },
+        { "destroyed while writing (an exception, a cancel)", true, [](OutputFile&) {} },
         { "destroyed when finished but not placed", true, [](OutputFile& f) { EXPECT_TRUE(f.finish()); } },
         { "a stopped part never replaces an earlier file", true,
             [](OutputFile& f) {
@@ -280,8 +280,8 @@ TEST(OutputFile, AWriterKilledMidFileLeavesItsPartialWhichTheNextWriterClears)
     ASSERT_TRUE(second.open(at, true)) << second.reason();
     auto left = partialsIn(dir.path());
     std::sort(left.begin(), left.end());
-    std::vector<std::string> expected { ".07 Long.vellora-partial-abc.mp3", ".07 Long.vellora-partial-abc123.flac",
-        second.workingPath().filename().string() };
+    std::vector<std::string> expected { ".07 Long.vellora-partial-abc.mp3",
+        ".07 Long.vellora-partial-abc123.flac", second.workingPath().filename().string() };
     if (root)
         expected.push_back(".07 Long.vellora-partial-zzz999.mp3");
     std::sort(expected.begin(), expected.end());

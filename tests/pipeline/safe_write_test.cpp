@@ -137,8 +137,9 @@ TEST_F(SafeWrites, AFailedOrStoppedRipKeepsTheEarlierFile)
         bool wholeDisc; // the pipeline, else the one-track rip of the C API
         bool stop; // stopped at half the track, else a full disk
     };
-    const Case cases[] = { { "whole-disc rip stopped", true, true }, { "whole-disc rip, disk full", true, false },
-        { "track rip stopped", false, true }, { "track rip, disk full", false, false } };
+    const Case cases[]
+        = { { "whole-disc rip stopped", true, true }, { "whole-disc rip, disk full", true, false },
+              { "track rip stopped", false, true }, { "track rip, disk full", false, false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
 #ifdef _WIN32
@@ -205,7 +206,8 @@ TEST_F(SafeWrites, ASecondRipOfTheSameFilesIsRefusedWhileTheFirstWrites)
     ripA.join();
     ASSERT_EQ(RunStatus::Done, first.status) << first.error;
     EXPECT_EQ(RunStatus::Failed, secondWithOverwrite.status);
-    EXPECT_EQ(TrackStatus::Done, secondWithOverwrite.tracks[0].status) << "track 1 was A's already: replaced whole";
+    EXPECT_EQ(TrackStatus::Done, secondWithOverwrite.tracks[0].status)
+        << "track 1 was A's already: replaced whole";
     EXPECT_EQ(TrackStatus::Failed, secondWithOverwrite.tracks[1].status);
     EXPECT_NE(std::string::npos, secondWithOverwrite.error.find("is being written by another rip"))
         << secondWithOverwrite.error;

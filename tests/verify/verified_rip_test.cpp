@@ -1,10 +1,10 @@
 // Whole verified rips of generated discs against an AccurateRip server of our own on 127.0.0.1:
 // accurate, not accurate (a bad sector, a wrong database entry), flaky sectors repaired by the secure
 // re-read, drives with read offsets, and what the log, cue sheet and exit status say.
+#include "common/output_file.h"
 #include "loopback_server.h"
 #include "tags/tag_writer.h"
 #include "verify/track_checksums.h"
-#include "common/output_file.h"
 #include "verify/verified_rip.h"
 #include "verify_disc.h"
 

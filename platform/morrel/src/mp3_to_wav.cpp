@@ -1,9 +1,9 @@
 #include "mp3_to_wav.h"
 
+#include "destination.h"
 #include "file_checks.h"
 #include "mp3_source.h"
 #include "progress_meter.h"
-#include "destination.h"
 #include "wav_writer.h"
 
 #include <algorithm>
