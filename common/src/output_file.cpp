@@ -83,7 +83,14 @@ OutputFile::~OutputFile()
         discard();
 }
 
-bool OutputFile::open(const fs::path& path, bool overwrite)
+// A link given way only where asked; anything else that is not a regular file is refused.
+static bool refused(const fs::path& path, bool replaceLink, bool& exists, std::string& why)
+{
+    return outputfs::refusedAt(path, exists, why)
+        && !(replaceLink && exists && why.find("symbolic link") != std::string::npos);
+}
+
+bool OutputFile::open(const fs::path& path, bool overwrite, bool replaceLink)
 {
     discard();
     committed_ = false;
@@ -94,11 +101,12 @@ bool OutputFile::open(const fs::path& path, bool overwrite)
     reason_.clear();
     path_ = path;
     overwrite_ = overwrite;
+    replaceLink_ = replaceLink;
     if (path.empty() || !path.has_filename())
         return fail(Stage::Create, "no file name");
     bool exists = false;
     std::string why;
-    if (outputfs::refusedAt(path, exists, why))
+    if (refused(path, replaceLink, exists, why))
         return fail(Stage::Create, why);
     if (exists && !overwrite)
         return fail(Stage::Create, "exists");
@@ -194,7 +202,7 @@ bool OutputFile::commit(bool replaceEarlier)
     bool exists = false;
     std::string why;
     // Something that took the final name's place meanwhile (a link, a FIFO) is left alone.
-    if (outputfs::refusedAt(path_, exists, why))
+    if (refused(path_, replaceLink_, exists, why))
         return fail(Stage::Write, why);
     if (!outputfs::renameOver(fd_, partial_, path_, overwrite_ && replaceEarlier, why))
         return fail(Stage::Write, why);
@@ -232,10 +240,12 @@ bool OutputFile::fail(Stage stage, int error)
     return fail(stage, std::strerror(error));
 }
 
-bool writeWholeFile(const fs::path& path, std::string_view text, bool overwrite, std::string& error)
+bool writeWholeFile(
+    const fs::path& path, std::string_view text, bool overwrite, std::string& error, bool replaceLink)
 {
     OutputFile file;
-    if (file.open(path, overwrite) && file.write(text.data(), text.size()) && file.finish() && file.commit())
+    if (file.open(path, overwrite, replaceLink) && file.write(text.data(), text.size()) && file.finish()
+        && file.commit())
         return true;
     error = path.string() + ": " + file.reason();
     return false;

@@ -72,6 +72,10 @@ bool refusedAt(const std::filesystem::path& path, bool& exists, std::string& rea
 {
     struct stat st { };
     exists = ::lstat(path.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) { // a name too long, a file where a folder should be: said at once
+        reason = std::strerror(errno);
+        return true;
+    }
     if (exists && !S_ISREG(st.st_mode)) {
         reason = kindOf(st.st_mode);
         return true;

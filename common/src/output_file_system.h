@@ -8,8 +8,8 @@
 namespace vlr::outputfs {
 
 // What stands at path, a link not followed: true with `reason` set for something that is not a regular
-// file ("is a symbolic link (not written through)", "is a FIFO, not a regular file", ...); `exists` tells
-// whether anything is there.
+// file ("is a symbolic link (not written through)", "is a FIFO, not a regular file", ...) or for a name
+// that cannot be looked up ("File name too long"); `exists` tells whether anything is there.
 bool refusedAt(const std::filesystem::path& path, bool& exists, std::string& reason);
 
 // Creates partial exclusively (never through a link, only as a regular file) and holds it, so that

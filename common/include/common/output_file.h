@@ -47,8 +47,9 @@ public:
 
     // Starts the file that will be `path`. Refused (false) when something other than a regular file is at
     // path, when a regular file is there and overwrite is false, when another writer is writing it, or
-    // when the partial cannot be made.
-    bool open(const std::filesystem::path& path, bool overwrite);
+    // when the partial cannot be made. With replaceLink, a symbolic link at path counts as a file to replace:
+    // the link itself gives way, nothing is written where it points (the local CDDB store's entries).
+    bool open(const std::filesystem::path& path, bool overwrite, bool replaceLink = false);
     // Appends (buffered) / overwrites bytes already written (a header completed at the end).
     bool write(const void* data, size_t size);
     bool writeAt(uint64_t offset, const void* data, size_t size);
@@ -83,6 +84,7 @@ private:
     std::filesystem::path path_;
     std::filesystem::path partial_;
     bool overwrite_ = false;
+    bool replaceLink_ = false;
     bool finished_ = false;
     bool committed_ = false;
     FileIdentity identity_;
@@ -94,7 +96,7 @@ private:
 
 // A small file (log, cue sheet, database entry) written whole through OutputFile. False with the reason,
 // the path named ("<path>: <reason>"), when it was not; an earlier file then stays as it was.
-bool writeWholeFile(
-    const std::filesystem::path& path, std::string_view text, bool overwrite, std::string& error);
+bool writeWholeFile(const std::filesystem::path& path, std::string_view text, bool overwrite,
+    std::string& error, bool replaceLink = false);
 
 } // namespace vlr
