@@ -195,6 +195,7 @@ TEST_F(PipelineTest, ReaderFailingMidDiscFailsTheRunAndRemovesThatTrack)
 // has the same table and other audio, so nothing but the samples could tell the two apart.
 TEST_F(PipelineTest, ImageReplacedDuringTheRipMixesNoDiscs)
 {
+    VELLORA_LINUX_ONLY("Windows refuses to rename over a file that is open");
     const discgen::Image other = discgen::writeImage(dir.file("other"), "disc", disc.tracks);
     auto bytes = readFile(other.bins[0]);
     for (uint8_t& b : bytes)
