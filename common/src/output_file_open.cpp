@@ -10,21 +10,6 @@ namespace vlr {
 
 namespace {
 
-const char* kindOf(mode_t mode)
-{
-    if (S_ISLNK(mode))
-        return "is a symbolic link (not written through)";
-    if (S_ISDIR(mode))
-        return "is a folder";
-    if (S_ISFIFO(mode))
-        return "is a FIFO, not a regular file";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "is a device, not a regular file";
-    if (S_ISSOCK(mode))
-        return "is a socket, not a regular file";
-    return "is not a regular file";
-}
-
 // Why the open failed, looking at what is there when errno alone would be vague.
 std::string openFailure(const std::filesystem::path& path, int error)
 {
@@ -32,7 +17,7 @@ std::string openFailure(const std::filesystem::path& path, int error)
     const bool present = ::lstat(path.c_str(), &st) == 0;
     // O_NOFOLLOW answers ELOOP, O_EXCL EEXIST, for a link; a FIFO without a reader answers ENXIO.
     if (present && (!S_ISREG(st.st_mode) || error == ELOOP))
-        return kindOf(st.st_mode);
+        return notRegularFileReason(st.st_mode);
     if (present && error == EEXIST)
         return "exists";
     return std::strerror(error);
@@ -66,7 +51,7 @@ int openOutputFile(const std::filesystem::path& path, bool overwrite, std::strin
         return -1;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = kindOf(st.st_mode);
+        error = notRegularFileReason(st.st_mode);
         ::close(fd);
         return -1;
     }
@@ -80,6 +65,21 @@ int openOutputFile(const std::filesystem::path& path, bool overwrite, std::strin
         return -1;
     }
     return fd;
+}
+
+const char* notRegularFileReason(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return "is a symbolic link (not written through)";
+    if (S_ISDIR(mode))
+        return "is a folder";
+    if (S_ISFIFO(mode))
+        return "is a FIFO, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "is a device, not a regular file";
+    if (S_ISSOCK(mode))
+        return "is a socket, not a regular file";
+    return "is not a regular file";
 }
 
 } // namespace vlr

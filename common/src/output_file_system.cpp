@@ -16,21 +16,6 @@ namespace vlr::outputfs {
 
 namespace {
 
-const char* kindOf(mode_t mode)
-{
-    if (S_ISLNK(mode))
-        return "is a symbolic link (not written through)";
-    if (S_ISDIR(mode))
-        return "is a folder";
-    if (S_ISFIFO(mode))
-        return "is a FIFO, not a regular file";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "is a device, not a regular file";
-    if (S_ISSOCK(mode))
-        return "is a socket, not a regular file";
-    return "is not a regular file";
-}
-
 void syncFolderOf(const std::filesystem::path& path)
 {
     const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
@@ -77,7 +62,7 @@ bool refusedAt(const std::filesystem::path& path, bool& exists, std::string& rea
         return true;
     }
     if (exists && !S_ISREG(st.st_mode)) {
-        reason = kindOf(st.st_mode);
+        reason = notRegularFileReason(st.st_mode);
         return true;
     }
     return false;

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <string>
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
 
 namespace vlr {
 
@@ -15,5 +18,10 @@ namespace vlr {
 // error holds the reason without the path, e.g. "is a symbolic link (not written through)";
 // callers name the file themselves.
 int openOutputFile(const std::filesystem::path& path, bool overwrite, std::string& error);
+
+#ifndef _WIN32
+// Why something of this file type is not written to, e.g. "is a FIFO, not a regular file".
+const char* notRegularFileReason(mode_t mode);
+#endif
 
 } // namespace vlr
