@@ -3,6 +3,7 @@
 #include "terminal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <unistd.h>
@@ -13,11 +14,14 @@ namespace {
 
 constexpr int kBarWidth = 30;
 
-volatile std::sig_atomic_t g_interrupted = 0;
+// Set in the handler and read from the engine's threads through the progress callbacks: a lock-free
+// atomic is both safe in a signal handler and free of a data race between threads.
+std::atomic<int> g_interrupted { 0 };
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void onInterrupt(int)
 {
-    g_interrupted = 1;
+    g_interrupted.store(1);
 }
 
 } // namespace
@@ -74,7 +78,7 @@ struct sigaction g_oldInt, g_oldTerm;
 
 InterruptCatcher::InterruptCatcher()
 {
-    g_interrupted = 0;
+    g_interrupted.store(0);
     struct sigaction action { };
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
@@ -90,7 +94,7 @@ InterruptCatcher::~InterruptCatcher()
 
 bool InterruptCatcher::requested()
 {
-    return g_interrupted != 0;
+    return g_interrupted.load() != 0;
 }
 
 } // namespace cli

@@ -246,7 +246,13 @@ TEST_F(ImageVerify, CtrlCWhileTheDatabaseIsSilentStopsTheCheck)
     }
     close(outPipe[1]);
     // Interrupt once every track is read and the server has the request, and the reading's threads
-    // have ended (the program and the lookup are left): only the answer is awaited then.
+    // have ended (the program and the lookup are left): only the answer is awaited then. ThreadSanitizer
+    // keeps a thread of its own in the program.
+#if defined(__SANITIZE_THREAD__)
+    constexpr int waiting = 3;
+#else
+    constexpr int waiting = 2;
+#endif
     auto threads = [child] {
         std::ifstream status("/proc/" + std::to_string(child) + "/status");
         std::string line;
@@ -266,7 +272,7 @@ TEST_F(ImageVerify, CtrlCWhileTheDatabaseIsSilentStopsTheCheck)
                 break;
             text.append(chunk, static_cast<size_t>(n));
         }
-        if (!signalled && asked && text.find("demo.cue: 100%") != std::string::npos && threads() == 2) {
+        if (!signalled && asked && text.find("demo.cue: 100%") != std::string::npos && threads() == waiting) {
             kill(child, SIGINT);
             signalled = true;
         }
@@ -275,7 +281,8 @@ TEST_F(ImageVerify, CtrlCWhileTheDatabaseIsSilentStopsTheCheck)
     int status = 0;
     ASSERT_EQ(child, waitpid(child, &status, 0));
     ASSERT_TRUE(signalled) << text;
-    ASSERT_TRUE(WIFEXITED(status)) << "the process ended by itself, not by the signal";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (no handler held it)\n"
+                                   << text;
     EXPECT_EQ(130, WEXITSTATUS(status)) << text;
     EXPECT_NE(std::string::npos, text.find("cancelled")) << text;
 }
