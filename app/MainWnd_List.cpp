@@ -47,6 +47,11 @@ void TfmMainWnd::ShowLookupOutcome(char letter, int32_t outcome)
     switch (outcome) {
     case VLR_TITLES_FOUND:
         LookupLabel->clear(); // the titles in the list say it
+        // The lookup filed the whole entry in the local store: album, artist, year and genre reach the
+        // record the rips tag and name files from, as they would after a restart. A record the user
+        // edited (or one the store already gave) stays.
+        if (!discMeta_)
+            LoadStoredMetadata();
         break;
     case VLR_TITLES_NOT_FOUND:
         LookupLabel->setText(QStringLiteral("No titles found for this disc"));

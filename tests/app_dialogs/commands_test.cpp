@@ -6,6 +6,9 @@
 #include "Option.h"
 #include "Output.h"
 #include "RipReport.h"
+#include "RipSettings.h"
+#include "TagSettings.h"
+#include "loopback_server.h"
 #include "main_window_fixture.h"
 
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -63,7 +67,33 @@ struct Commands : maintest::MainWindowTest {
     QString outFolder = QString::fromStdString(out.path().string());
 
     QStringList outputFiles() const { return QDir(outFolder).entryList(QDir::Files, QDir::Name); }
+
+    // Runs a command that opens the rip dialog into outFolder and closes the whole-disc report it ends with.
+    void ripAndCloseReport(const std::function<void()>& command)
+    {
+        whenShown<TfmOutputSelect>(fmOutputSelect, [&](TfmOutputSelect& dialog) {
+            dialog.Edit1->setText(outFolder);
+            dialog.CheckBox1->setChecked(false);
+            dialog.FlatButton2->click();
+        });
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* report = qobject_cast<TRipReport*>(top); report && report->isVisible())
+                    report->ButtonOk->click();
+        });
+        poll.start(20);
+        command();
+        poll.stop();
+    }
 };
+
+std::string tagField(const QString& file, const char* name)
+{
+    const TagSetPtr tags(VLRDLL_Tags_Read(QFile::encodeName(file).constData()));
+    const char* value = tags ? VLRDLL_Tags_Get(tags.get(), name) : nullptr;
+    return value ? value : "(none)";
+}
 
 TEST_F(Commands, RipOfTheTickedTracksReportsCompletionAndOpensTheFolder)
 {
@@ -124,6 +154,51 @@ TEST_F(Commands, CdToFlacRipsTheWholeDiscAndEndsWithItsReport)
     EXPECT_TRUE(boxTexts().empty());
     EXPECT_EQ(catcher.opened, QStringList { outFolder });
     EXPECT_EQ(outputFiles(), QStringList({ "Music 1.flac", "Music 3.flac", "rip.cue", "rip.log" }));
+}
+
+TEST_F(Commands, FirstSessionRipUsesTheWholeRecordTheStartUpLookupFound)
+{
+    // A fresh store: the disc is known only to the CDDB server, which the start-up lookup asks.
+    testsupport::ScopedTempDir store;
+    testsupport::ScopedEnv storeEnv("VELLORA_CDDB_DIR", store.path().string());
+    const auto image = discgen::writeImage(folder.path().string(), "d", audioTracks({ 75, 60 }));
+    char id[9];
+    std::snprintf(id, sizeof id, "%08x", discgen::freedbDiscId(image.trackStart, image.leadout));
+    lookuptest::CddbpAnswers answers;
+    answers.query = std::string("200 jazz ") + id + " Night Owls / Harbour Songs\r\n";
+    answers.read = std::string("210 jazz ") + id + " CD database entry follows\r\n"
+        + lookuptest::crlf(std::string("# xmcd\n#\nDISCID=") + id
+            + "\nDTITLE=Night Owls / Harbour Songs\nDYEAR=1987\nDGENRE=Jazz\nTTITLE0=Low Tide\n"
+              "TTITLE1=Fog Horn\nEXTD=\nEXTT0=\nEXTT1=\nPLAYORDER=\n")
+        + ".\r\n";
+    lookuptest::LoopbackServer server(lookuptest::cddbpHandler(answers));
+    WriteNumber(1, "CheckNewVersion");
+    WriteNumber(128, "MP3BitRate");
+    WriteText(QStringLiteral("127.0.0.1:%1").arg(server.port()), "CDDB");
+    TagSettings tags;
+    tags.nameTemplate = QStringLiteral("%A/%D/%N %T");
+    WriteTagSettings(tags);
+    WriteNumber(1, "ParallelEncoding"); // the whole-disc rip, which writes the cue sheet
+
+    openWindow("D=" + image.cue);
+    ASSERT_TRUE(waitFor([&] { return w->DiscMetadata() != nullptr; }, 15000)) << "no record after the lookup";
+    EXPECT_EQ(w->ListView1->topLevelItem(0)->text(1), QStringLiteral("Low Tide"));
+    ripAndCloseReport([&] { w->CDtoFLAC2->trigger(); });
+
+    const QString album = outFolder + QStringLiteral("/Night Owls/Harbour Songs/");
+    const QString file = album + QStringLiteral("02 Fog Horn.flac");
+    ASSERT_TRUE(QFile::exists(file)) << QDir(outFolder).entryList().join(' ').toStdString();
+    const struct {
+        const char* field;
+        const char* value;
+    } expected[] = { { "title", "Fog Horn" }, { "album", "Harbour Songs" }, { "artist", "Night Owls" },
+        { "year", "1987" }, { "genre", "Jazz" }, { "track", "2" } };
+    for (const auto& e : expected)
+        EXPECT_EQ(tagField(file, e.field), e.value) << e.field;
+    const std::string cue = testsupport::readText((album + QStringLiteral("rip.cue")).toStdString());
+    EXPECT_NE(cue.find("TITLE \"Harbour Songs\""), std::string::npos) << cue;
+    EXPECT_NE(cue.find("PERFORMER \"Night Owls\""), std::string::npos) << cue;
+    EXPECT_NE(cue.find("TITLE \"Fog Horn\""), std::string::npos) << cue;
 }
 
 TEST_F(Commands, UnreadableSectorsAreToldAtTheEndOfTheRip)
