@@ -2,7 +2,9 @@
 
 #include "meta/local_store_provider.h"
 #include "meta/musicbrainz_id.h"
-#include "meta/web_client.h"
+#include "meta/service_agent.h"
+
+#include "common/http_client.h"
 
 #include "build_settings.h"
 #include "cddb_http_client.h"
@@ -20,9 +22,10 @@ std::string CddbProvider::commandUrl(const MetaSettings& settings, const std::st
         = quenby::protocolWord(at == std::string::npos ? "" : settings.email.substr(at + 1), "host");
     std::string words;
     for (const char c : command)
-        words += c == ' ' ? "+" : urlEncoded(std::string_view(&c, 1));
-    return settings.cddbUrl + "?cmd=" + words + "&hello=" + urlEncoded(user) + "+" + urlEncoded(host)
-        + "+Vellora+" + urlEncoded(VELLORA_VERSION_TEXT) + "&proto=6";
+        words += c == ' ' ? "+" : vlr::http::urlEncoded(std::string_view(&c, 1));
+    return settings.cddbUrl + "?cmd=" + words + "&hello=" + vlr::http::urlEncoded(user) + "+"
+        + vlr::http::urlEncoded(host) + "+Vellora+" + vlr::http::urlEncoded(VELLORA_VERSION_TEXT)
+        + "&proto=6";
 }
 
 LookupResult CddbProvider::lookup(const DiscQuery& disc, const std::atomic<bool>& cancel)
@@ -53,21 +56,19 @@ LookupResult CddbProvider::lookup(const DiscQuery& disc, const std::atomic<bool>
 
     std::string lastError;
     auto exchange = [&](const std::string& command) -> std::optional<quenby::CddbReply> {
-        WebRequest request;
+        vlr::http::Request request;
         request.url = commandUrl(settings_, command);
+        request.userAgent = serviceUserAgent();
+        request.cancel = &cancel;
         request.headers = { "User-Email: " + settings_.email };
         request.maxBytes = quenby::kMaxEntryBytes;
         request.totalTimeout = settings_.timeout;
-        const WebReply reply = webGet(request, cancel);
+        const vlr::http::Reply reply = vlr::http::get(request);
         if (!reply.transferred || reply.status != 200) {
             lastError = reply.transferred ? "HTTP status " + std::to_string(reply.status) : reply.error;
             return std::nullopt;
         }
-        quenby::HttpResult answer;
-        answer.ok = true;
-        answer.status = reply.status;
-        answer.body = reply.body;
-        auto parsed = quenby::parseHttpAnswer(answer);
+        auto parsed = quenby::parseHttpAnswer(reply);
         if (!parsed)
             lastError = "the answer is not a CDDB answer";
         else if (parsed->code != 200 && parsed->code != 210 && parsed->code != 211 && parsed->code != 202)

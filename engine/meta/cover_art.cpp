@@ -1,7 +1,9 @@
 #include "meta/cover_art.h"
 
 #include "meta/musicbrainz_reply.h"
-#include "meta/web_client.h"
+#include "meta/service_agent.h"
+
+#include "common/http_client.h"
 
 namespace vlr::meta {
 
@@ -21,12 +23,14 @@ bool fetchFrontCover(const std::string& baseUrl, const std::string& releaseId, C
         error = "no release id to fetch a cover for";
         return false;
     }
-    WebRequest request;
+    vlr::http::Request request;
     request.url = baseUrl + "/release/" + releaseId + "/front-500";
+    request.userAgent = serviceUserAgent();
+    request.cancel = &cancel;
     request.maxBytes = kMaxCoverBytes;
     request.followRedirects = true;
     request.totalTimeout = timeout;
-    const WebReply reply = webGet(request, cancel);
+    const vlr::http::Reply reply = vlr::http::get(request);
     if (!reply.transferred) {
         error = "cover: " + reply.error;
         return false;

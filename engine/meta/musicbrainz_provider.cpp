@@ -3,8 +3,9 @@
 #include "meta/cover_art.h"
 #include "meta/musicbrainz_id.h"
 #include "meta/musicbrainz_reply.h"
-#include "meta/rate_gate.h"
-#include "meta/web_client.h"
+#include "meta/service_agent.h"
+
+#include "common/http_client.h"
 
 #include <chrono>
 
@@ -20,24 +21,29 @@ constexpr size_t kMaxCovers = 5;
 // Less of the covers' time budget than this left: the rest are not asked for.
 constexpr std::chrono::milliseconds kLeastCoverTime { 100 };
 
+// The one gate of the MusicBrainz web service: at most one request a second from the whole process.
+vlr::http::RateGate& musicBrainzGate()
+{
+    static vlr::http::RateGate gate(std::chrono::milliseconds(1000));
+    return gate;
+}
+
 // One request through the service's gate; a 503 (too many requests) is answered by one retry, which
 // the gate holds back for a second.
-WebReply ask(const std::string& url, std::chrono::milliseconds timeout, const std::atomic<bool>& cancel)
+vlr::http::Reply ask(
+    const std::string& url, std::chrono::milliseconds timeout, const std::atomic<bool>& cancel)
 {
-    WebRequest request;
+    vlr::http::Request request;
     request.url = url;
     request.headers = { "Accept: application/json" };
+    request.userAgent = serviceUserAgent();
     request.maxBytes = kMaxReplyBytes;
     request.totalTimeout = timeout;
-    WebReply reply;
+    request.cancel = &cancel;
+    request.gate = &musicBrainzGate();
+    vlr::http::Reply reply;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!musicBrainzGate().pass(cancel)) {
-            reply = WebReply {};
-            reply.cancelled = true;
-            reply.error = "cancelled";
-            return reply;
-        }
-        reply = webGet(request, cancel);
+        reply = vlr::http::get(request);
         if (!reply.transferred || reply.status != 503)
             break;
     }
@@ -62,7 +68,7 @@ LookupResult MusicBrainzProvider::lookup(const DiscQuery& disc, const std::atomi
         return result;
     }
     const std::string base = settings_.musicBrainzUrl + "/ws/2/discid/";
-    WebReply reply = ask(base + ids.musicBrainz + "?" + kInclude, settings_.timeout, cancel);
+    vlr::http::Reply reply = ask(base + ids.musicBrainz + "?" + kInclude, settings_.timeout, cancel);
     if (reply.transferred && reply.status == 404)
         reply = ask(base + "-?toc=" + ids.toc + "&" + kInclude, settings_.timeout, cancel);
     if (reply.cancelled)

@@ -1,6 +1,8 @@
 #include "verify/accuraterip_lookup.h"
 
-#include "verify/http_get.h"
+#include "meta/service_agent.h"
+
+#include "common/http_client.h"
 
 namespace vlr::verify {
 
@@ -20,7 +22,12 @@ ArLookup lookupAccurateRip(const std::string& base, const AccurateRipId& id, con
         lookup.error = "the disc has no audio tracks";
         return lookup;
     }
-    const HttpReply reply = httpGet(lookup.url, kMaxReplyBytes, cancel);
+    vlr::http::Request request;
+    request.url = lookup.url;
+    request.userAgent = serviceUserAgent();
+    request.maxBytes = kMaxReplyBytes;
+    request.cancel = cancel;
+    const vlr::http::Reply reply = vlr::http::get(request);
     if (!reply.transferred) {
         lookup.error = reply.error;
         return lookup;

@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    quenby::HttpResult answer;
-    answer.ok = true;
+    vlr::http::Reply answer;
+    answer.transferred = true;
     answer.status = 200;
     answer.body.assign(reinterpret_cast<const char*>(data), size);
     if (const auto reply = quenby::parseHttpAnswer(answer)) {

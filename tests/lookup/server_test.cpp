@@ -340,9 +340,9 @@ TEST(HttpFetch, CutToSizeAndPlainHostsOnly)
         return { 200, std::string(10000, 'v') };
     }));
     const auto whole = httpGet("http://127.0.0.1:" + std::to_string(server.port()) + "/f", 20000);
-    EXPECT_TRUE(whole.ok && !whole.cut && whole.body.size() == 10000);
+    EXPECT_TRUE(answered(whole) && !whole.tooLarge && whole.body.size() == 10000);
     const auto cut = httpGet("http://127.0.0.1:" + std::to_string(server.port()) + "/f", 4095);
-    EXPECT_TRUE(cut.ok && cut.cut);
+    EXPECT_TRUE(answered(cut) && cut.tooLarge);
     EXPECT_EQ(4095u, cut.body.size());
 
     for (const char* good : { "www.vellora.example", "127.0.0.1:8080", "a-b.c" })

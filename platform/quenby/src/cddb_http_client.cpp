@@ -22,9 +22,9 @@ std::string plusJoined(std::string text)
 
 } // namespace
 
-std::optional<CddbReply> parseHttpAnswer(const HttpResult& answer)
+std::optional<CddbReply> parseHttpAnswer(const vlr::http::Reply& answer)
 {
-    if (answer.cut) {
+    if (answer.tooLarge) {
         warn("CDDB answer larger than %zu bytes", answer.body.size());
         return std::nullopt;
     }
@@ -74,8 +74,8 @@ std::optional<FoundEntry> lookupOverHttp(const std::string& host, int port, cons
     const DiscIdentity& disc, const NetLimits& limits, LookupOutcome* outcome)
 {
     auto exchange = [&](const std::string& command) -> std::optional<CddbReply> {
-        const HttpResult answer = httpGet(cddbUrl(host, port, hello, command), kMaxEntryBytes, limits);
-        if (!answer.ok) {
+        const vlr::http::Reply answer = httpGet(cddbUrl(host, port, hello, command), kMaxEntryBytes, limits);
+        if (!answered(answer)) {
             warn("CDDB server %s:%d: %s", host.c_str(), port, answer.error.c_str());
             return std::nullopt;
         }

@@ -11,7 +11,7 @@ namespace quenby {
 std::string cddbUrl(const std::string& host, int port, const Hello& hello, const std::string& command);
 
 // A cddb.cgi answer: the status line and, after a 210 or 211, the lines up to the closing ".".
-std::optional<CddbReply> parseHttpAnswer(const HttpResult& answer);
+std::optional<CddbReply> parseHttpAnswer(const vlr::http::Reply& answer);
 
 std::optional<FoundEntry> lookupOverHttp(const std::string& host, int port, const Hello& hello,
     const DiscIdentity& disc, const NetLimits& limits = {}, LookupOutcome* outcome = nullptr);

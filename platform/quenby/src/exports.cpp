@@ -139,12 +139,13 @@ QUENBY_API int32_t QUENBYCALL ReadFile_from_internet(
             warn("web fetch: \"%.80s\" is not a plain path", withoutControls(pathText).c_str());
             return false;
         }
-        const HttpResult answer = httpGet("http://" + hostText + pathText, static_cast<size_t>(size) - 1);
-        if (!answer.ok) {
+        const vlr::http::Reply answer
+            = httpGet("http://" + hostText + pathText, static_cast<size_t>(size) - 1);
+        if (!answered(answer)) {
             warn("web fetch of http://%s%s: %s", host, path, answer.error.c_str());
             return false;
         }
-        if (answer.cut)
+        if (answer.tooLarge)
             warn("web fetch of http://%s%s: longer than %d bytes, cut", host, path,
                 static_cast<int>(size) - 1);
         std::memcpy(buffer, answer.body.data(), answer.body.size());

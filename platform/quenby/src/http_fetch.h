@@ -1,22 +1,21 @@
-// HTTP GET through libcurl: plain http only, no redirects, no proxy unless VELLORA_HTTP_PROXY names
-// one, bounded in time and size, and cut short when the library stops.
+// HTTP GET for the CDDB library, through the program's one client: plain http only, no redirects, and
+// cut short when the library stops. A longer answer than asked for is cut and kept (the caller decides).
 #pragma once
 
+#include "common/http_client.h"
 #include "net_limits.h"
 
 #include <string>
 
 namespace quenby {
 
-struct HttpResult {
-    bool ok = false; // a 200 answer arrived (perhaps cut)
-    long status = 0;
-    std::string body; // at most maxBytes
-    bool cut = false; // the body was longer than maxBytes
-    std::string error;
-};
+// error is set unless a whole 200 answer (perhaps cut) arrived.
+vlr::http::Reply httpGet(const std::string& url, size_t maxBytes, const NetLimits& limits = {});
 
-HttpResult httpGet(const std::string& url, size_t maxBytes, const NetLimits& limits = {});
+inline bool answered(const vlr::http::Reply& reply)
+{
+    return reply.transferred && reply.status == 200;
+}
 
 // "host" or "host:port" with a plain host name or IPv4 address: nothing that could change the URL.
 bool isHostText(const std::string& host);

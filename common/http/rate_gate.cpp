@@ -1,9 +1,9 @@
-#include "meta/rate_gate.h"
+#include "common/http_client.h"
 
 #include <mutex>
 #include <thread>
 
-namespace vlr::meta {
+namespace vlr::http {
 
 namespace {
 
@@ -15,14 +15,15 @@ std::mutex& gateLock()
 
 } // namespace
 
-bool RateGate::pass(const std::atomic<bool>& cancel)
+bool RateGate::pass(const std::atomic<bool>* cancel)
 {
     // Holding the lock while waiting queues the callers: each gets its own slot in turn.
     std::lock_guard lock(gateLock());
+    const auto cancelled = [cancel] { return cancel && cancel->load(); };
     if (used_) {
         const auto due = last_ + interval_;
         while (std::chrono::steady_clock::now() < due) {
-            if (cancel.load())
+            if (cancelled())
                 return false;
             std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
                 due - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
@@ -30,13 +31,7 @@ bool RateGate::pass(const std::atomic<bool>& cancel)
     }
     last_ = std::chrono::steady_clock::now();
     used_ = true;
-    return !cancel.load();
+    return !cancelled();
 }
 
-RateGate& musicBrainzGate()
-{
-    static RateGate gate(std::chrono::milliseconds(1000));
-    return gate;
-}
-
-} // namespace vlr::meta
+} // namespace vlr::http
