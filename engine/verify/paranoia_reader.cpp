@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace vlr::verify {
@@ -16,6 +17,8 @@ namespace vlr::verify {
 namespace {
 
 constexpr int kMaxRetries = 20;
+// Reads of a sector alone that must fail before it is given up as unreadable.
+constexpr int kFailsAlone = 4;
 
 // The library's callback carries no context; the reading thread's own flag takes the news.
 thread_local bool t_sectorTrouble = false;
@@ -42,6 +45,94 @@ uint32_t driveCacheSectors(CdIo_t* cdio)
     return std::min<uint32_t>(kib, 8192) * 1024 / VLR_SECTOR_SIZE + 1;
 }
 
+// Stands between paranoia and the drive. The library's own read loop hands a sector whose read fails
+// alone back as read (its buffer as it was), so paranoia never sees two reads agree there and retries
+// it for ever. Here a failed command is read again sector by sector; a sector that fails alone
+// kFailsAlone times is dead: from then on it reads as zeros without asking the drive, paranoia settles
+// on those, and the reader reports the sector unreadable.
+class DriveGuard {
+public:
+    explicit DriveGuard(CdIo_t* cdio)
+        : cdio_(cdio)
+    { }
+
+    long read(uint8_t* out, lsn_t begin, long count)
+    {
+        std::vector<uint8_t> scratch;
+        if (!out) { // paranoia's cache flush reads into nothing
+            scratch.resize(static_cast<size_t>(count) * VLR_SECTOR_SIZE);
+            out = scratch.data();
+        }
+        // Runs of sectors not known dead, each one command; a dead sector is zeros.
+        for (long i = 0; i < count;) {
+            const auto lba = static_cast<uint32_t>(begin + i);
+            if (dead(lba)) {
+                std::memset(out + i * VLR_SECTOR_SIZE, 0, VLR_SECTOR_SIZE);
+                ++i;
+                continue;
+            }
+            long run = 1;
+            while (i + run < count && !dead(lba + static_cast<uint32_t>(run)))
+                ++run;
+            if (!readRun(out + i * VLR_SECTOR_SIZE, lba, run))
+                return i > 0 ? i : -1;
+            i += run;
+        }
+        return count;
+    }
+
+    bool dead(uint32_t lba) const { return dead_.count(lba) != 0; }
+
+private:
+    bool readRun(uint8_t* out, uint32_t lba, long count)
+    {
+        if (cdio_read_audio_sectors(cdio_, out, static_cast<lsn_t>(lba), static_cast<uint32_t>(count))
+            == DRIVER_OP_SUCCESS)
+            return true;
+        // The drive fails the whole command for one bad sector: learn which, one at a time.
+        for (long i = 0; i < count; ++i) {
+            const uint32_t at = lba + static_cast<uint32_t>(i);
+            uint8_t* dest = out + i * VLR_SECTOR_SIZE;
+            bool read = false;
+            for (int tries = 0; tries < kFailsAlone && !read; ++tries)
+                read = cdio_read_audio_sectors(cdio_, dest, static_cast<lsn_t>(at), 1) == DRIVER_OP_SUCCESS;
+            if (!read) {
+                dead_.insert(at);
+                std::memset(dest, 0, VLR_SECTOR_SIZE);
+            }
+        }
+        return true;
+    }
+
+    CdIo_t* cdio_;
+    std::set<uint32_t> dead_;
+};
+
+// The drive object's read function carries no context either: the reading thread names its guard.
+thread_local DriveGuard* t_guard = nullptr;
+
+long guardedRead(cdrom_drive_t* d, void* p, lsn_t begin, long sectors)
+{
+    DriveGuard unnamed(d->p_cdio);
+    return (t_guard ? *t_guard : unnamed).read(static_cast<uint8_t*>(p), begin, sectors);
+}
+
+// Names the guard for the reads of one call.
+class GuardScope {
+public:
+    explicit GuardScope(DriveGuard& guard)
+        : previous_(t_guard)
+    {
+        t_guard = &guard;
+    }
+    ~GuardScope() { t_guard = previous_; }
+    GuardScope(const GuardScope&) = delete;
+    GuardScope& operator=(const GuardScope&) = delete;
+
+private:
+    DriveGuard* previous_;
+};
+
 class ParanoiaReader final : public SectorReader {
 public:
     ParanoiaReader(cdrom_drive_t* drive, cdrom_paranoia_t* paranoia, std::string what, uint32_t cacheSectors)
@@ -49,6 +140,7 @@ public:
         , paranoia_(paranoia)
         , what_(std::move(what))
         , cacheSectors_(cacheSectors)
+        , guard_(drive->p_cdio)
     { }
     ~ParanoiaReader() override
     {
@@ -60,6 +152,7 @@ public:
 
     void read(uint32_t lba, size_t count, uint8_t* out, bool* ok) override
     {
+        const GuardScope scope(guard_);
         if (lba != next_)
             cdio_paranoia_seek(paranoia_, static_cast<int32_t>(lba), SEEK_SET);
         for (size_t i = 0; i < count; ++i) {
@@ -68,7 +161,8 @@ public:
             uint8_t* dest = out + i * VLR_SECTOR_SIZE;
             if (data) {
                 std::memcpy(dest, data, VLR_SECTOR_SIZE); // host order: little-endian here
-                ok[i] = !t_sectorTrouble || confirmed(lba + static_cast<uint32_t>(i), dest);
+                const auto at = lba + static_cast<uint32_t>(i);
+                ok[i] = !guard_.dead(at) && (!t_sectorTrouble || confirmed(at, dest));
             } else {
                 std::memset(dest, 0, VLR_SECTOR_SIZE);
                 ok[i] = false;
@@ -113,6 +207,7 @@ private:
     cdrom_paranoia_t* paranoia_;
     std::string what_;
     uint32_t cacheSectors_;
+    DriveGuard guard_;
     uint32_t next_ = 0;
 };
 
@@ -155,6 +250,7 @@ std::unique_ptr<SectorReader> openParanoiaReader(DriveLetter drive, std::string&
         why = "libcdio-paranoia cannot open " + std::string(path);
         return nullptr;
     }
+    const bool image = flags & TVK_DRIVE_IMAGE;
     cdrom_paranoia_t* p = cdio_paranoia_init(d);
     if (!p) {
         cdio_cddap_close(d);
@@ -162,7 +258,7 @@ std::unique_ptr<SectorReader> openParanoiaReader(DriveLetter drive, std::string&
         return nullptr;
     }
     cdio_paranoia_modeset(p, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
-    const bool image = flags & TVK_DRIVE_IMAGE;
+    d->read_audio = guardedRead;
     return std::make_unique<ParanoiaReader>(d, p,
         "libcdio-paranoia (full, " + std::to_string(kMaxRetries) + " retries)",
         image ? 0 : driveCacheSectors(cdio));

@@ -176,9 +176,12 @@ TEST_F(DriveRips, SecureRipsSeeTheDrivesFaults)
         // Wrong three times, and a cache larger than the track hands the wrong bytes out again unless
         // the reading gets past it.
         { "flaky = " + at + ":3\ncache = 600", "secure", 0, true, "1 repaired" },
-        // A sector that never reads: the only one counted, though the drive fails whole commands for it.
-        // (Burst: libcdio-paranoia retries such a sector thousands of times, see HACKING.)
+        // A sector that never reads: the only one counted, though the drive fails whole commands for
+        // it, and the secure reading gives it up instead of retrying for ever.
         { "unreadable = " + at, "burst", 3, false, "1 unreadable" },
+        { "unreadable = " + at, "secure", 3, false, "1 unreadable" },
+        // One that fails its first two reads (a whole command and one alone) is read, not given up.
+        { "unreadable = " + at + ":2", "secure", 0, true, "copy CRC" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
@@ -188,6 +191,8 @@ TEST_F(DriveRips, SecureRipsSeeTheDrivesFaults)
             dir.path() / ("faults-" + name), emutest::kDevice, std::string("--format wav --mode ") + c.mode);
         EXPECT_EQ(got.status, c.status) << got.out << got.err;
         EXPECT_NE(trackLine(got.out, 2).find(c.says), std::string::npos) << got.out;
+        // Given up in bounded time: the drive is asked for the sector alone a few times, not thousands.
+        EXPECT_LE(emutest::countLines(drive.log(), "READ CD " + at + " 1 "), 12u);
         const bool same = testsupport::readFile((got.folder / "02 Second.wav").string())
             == testsupport::readFile((image.folder / "02 Second.wav").string());
         EXPECT_EQ(same, c.rightAudio);
