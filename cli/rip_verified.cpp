@@ -110,6 +110,8 @@ int ripVerified(const VerifiedRipPlan& plan)
             continue;
         }
         std::printf("%s, copy CRC %08X", VLRDLL_VerifiedRip_TrackVerdict(rip.get(), i), t.CopyCrc);
+        if (const char* ctdb = VLRDLL_VerifiedRip_TrackCtdbVerdict(rip.get(), i); *ctdb)
+            std::printf(", CTDB: %s", ctdb);
         if (t.HasTestCrc)
             std::printf(", test CRC %08X", t.TestCrc);
         if (t.ReadAgain)
@@ -123,6 +125,8 @@ int ripVerified(const VerifiedRipPlan& plan)
         std::printf("\n");
     }
     std::printf("%s\n", VLRDLL_VerifiedRip_Summary(rip.get()));
+    if (const char* ctdb = VLRDLL_VerifiedRip_CtdbSummary(rip.get()); *ctdb)
+        std::printf("%s\n", ctdb);
     if (*VLRDLL_VerifiedRip_LogPath(rip.get()))
         std::printf("log: %s\n", VLRDLL_VerifiedRip_LogPath(rip.get()));
     if (status == 1 && *VLRDLL_VerifiedRip_Error(rip.get()))

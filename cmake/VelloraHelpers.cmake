@@ -23,7 +23,7 @@ function(vellora_add_test)
   # Metadata lookups (a rip makes one) meet a closed loopback port unless a test points them at its server.
   set(no_network "VELLORA_MUSICBRAINZ_URL=http://127.0.0.1:9;VELLORA_COVERART_URL=http://127.0.0.1:9;VELLORA_CDDB_URL=http://127.0.0.1:9")
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
-    ENVIRONMENT "VELLORA_ACCURATERIP_URL=off;XDG_CONFIG_HOME=${sandbox}/config;XDG_DATA_HOME=${sandbox}/data;VELLORA_CDDB_DIR=${sandbox}/cddb;VELLORA_AUDIO=null;VELLORA_TEST_BIN=${CMAKE_BINARY_DIR}/bin;VELLORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};${no_network};${T_ENV}")
+    ENVIRONMENT "VELLORA_ACCURATERIP_URL=off;VELLORA_CTDB_URL=off;XDG_CONFIG_HOME=${sandbox}/config;XDG_DATA_HOME=${sandbox}/data;VELLORA_CDDB_DIR=${sandbox}/cddb;VELLORA_AUDIO=null;VELLORA_TEST_BIN=${CMAKE_BINARY_DIR}/bin;VELLORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};${no_network};${T_ENV}")
   if(WIN32)
     # Wine's crash handler ends a crashed program with status 0: a test program passes only when GoogleTest
     # says so at its end.

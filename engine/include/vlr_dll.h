@@ -274,6 +274,13 @@ VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_GetTrack(
  * line, the log's path ("" when none was written), why it failed. */
 VLR_API const char* VLRCALL VLRDLL_VerifiedRip_TrackVerdict(const VlrVerifiedRip* rip, uint32_t index);
 VLR_API const char* VLRCALL VLRDLL_VerifiedRip_Summary(const VlrVerifiedRip* rip);
+/* The CUETools database's word, when it was asked (the option "ctdb_url"), else "": a track's
+ * ("accurate (confidence 5 of 7)", "accurate (confidence 5 of 7) at offset +6", "differs (7 submissions)",
+ * "not in database", "not checked"), and the disc's with how many tracks either database confirms
+ * ("CTDB: accurate (confidence 7 of 7), 3 of 3 tracks; 3 of 3 tracks verified"). A track counts as
+ * verified when AccurateRip confirms it, or CTDB does and AccurateRip has no entry against it. */
+VLR_API const char* VLRCALL VLRDLL_VerifiedRip_TrackCtdbVerdict(const VlrVerifiedRip* rip, uint32_t index);
+VLR_API const char* VLRCALL VLRDLL_VerifiedRip_CtdbSummary(const VlrVerifiedRip* rip);
 VLR_API const char* VLRCALL VLRDLL_VerifiedRip_LogPath(const VlrVerifiedRip* rip);
 VLR_API const char* VLRCALL VLRDLL_VerifiedRip_Error(const VlrVerifiedRip* rip);
 VLR_API void VLRCALL VLRDLL_VerifiedRip_Free(VlrVerifiedRip* rip);

@@ -168,6 +168,30 @@ std::string summaryLine(const VerifiedRipResult& r)
     return line;
 }
 
+std::string ctdbSummaryLine(const VerifiedRipResult& r)
+{
+    if (!r.ctdbAsked)
+        return "";
+    std::string line = "CTDB: ";
+    const CtdbLookup& l = r.ctdbLookup;
+    if (l.status == CtdbLookup::Status::Failed && r.status != RunStatus::Cancelled)
+        line += std::string(l.reached ? "answer unusable: " : "not reachable: ")
+            + (l.error.empty() ? std::string("no answer") : l.error);
+    else
+        line += describe(r.ctdb);
+    size_t n = 0, accurate = 0, verified = 0;
+    for (const auto& t : r.tracks) {
+        if (t.track == 0)
+            continue;
+        ++n;
+        accurate += t.ctdb.verdict == CtdbVerdict::Accurate ? 1 : 0;
+        verified += t.verified() ? 1 : 0;
+    }
+    if (l.status == CtdbLookup::Status::Found)
+        line += ", " + std::to_string(accurate) + " of " + std::to_string(n) + " tracks";
+    return line + "; " + std::to_string(verified) + " of " + std::to_string(n) + " tracks verified";
+}
+
 std::string ripLogText(const VerifiedRipResult& r, const LogContext& context)
 {
     std::string text = "Vellora " VELLORA_VERSION_TEXT " rip log\n";
@@ -196,6 +220,22 @@ std::string ripLogText(const VerifiedRipResult& r, const LogContext& context)
     if (r.lookupAsked)
         text += "\n                " + r.lookup.url;
     text += "\n";
+    if (r.ctdbAsked) {
+        const CtdbLookup& l = r.ctdbLookup;
+        text += "CTDB:           ";
+        if (l.status == CtdbLookup::Status::Found) {
+            text += "found, " + std::to_string(l.entries.size())
+                + (l.entries.size() == 1 ? " entry" : " entries") + ", confidence "
+                + std::to_string(r.ctdb.total) + "\n";
+            text
+                += "CTDB disc CRC:  " + (r.ctdbCrc ? hex8(*r.ctdbCrc) : std::string("(not every track read)"))
+                + "  " + describe(r.ctdb) + "\n";
+        } else if (l.status == CtdbLookup::Status::NotInDatabase)
+            text += "disc not in database\n";
+        else
+            text += "lookup failed" + (l.error.empty() ? std::string() : " (" + l.error + ")") + "\n";
+        text += "                " + l.url + "\n";
+    }
     if (r.hiddenTrackSectors > 0) {
         const bool ripped
             = std::any_of(r.tracks.begin(), r.tracks.end(), [](const auto& t) { return t.track == 0; });
@@ -223,6 +263,9 @@ std::string ripLogText(const VerifiedRipResult& r, const LogContext& context)
                     + "\n";
             text += "  AccurateRip   v1 " + hex8(t.arV1) + "  v2 " + hex8(t.arV2) + "  " + describe(t.ar)
                 + "\n";
+            if (r.ctdbAsked && t.track != 0)
+                text += "  CTDB          " + (t.ctdbCrc ? hex8(*t.ctdbCrc) : std::string("--------")) + "  "
+                    + describe(t.ctdb) + "\n";
         }
         text += sectorsLine("Unreadable", t.read.unreadable);
         text += sectorsLine("Unstable", t.read.unstable);
@@ -236,6 +279,8 @@ std::string ripLogText(const VerifiedRipResult& r, const LogContext& context)
         }
     }
     text += "\nSummary: " + summaryLine(r) + "\n";
+    if (r.ctdbAsked)
+        text += "         " + ctdbSummaryLine(r) + "\n";
     return text;
 }
 

@@ -22,6 +22,10 @@ std::string ripLogText(const verify::VerifiedRipResult& result, const LogContext
 // "All 3 tracks accurate", "1 of 3 tracks not accurate; 2 sectors unreadable", ... (no line end).
 std::string summaryLine(const verify::VerifiedRipResult& result);
 
+// The CUETools database's word on the disc and how many tracks either database confirms, e.g.
+// "CTDB: accurate (confidence 7 of 7), 3 of 3 tracks; 3 of 3 tracks verified"; empty when it was not asked.
+std::string ctdbSummaryLine(const verify::VerifiedRipResult& result);
+
 // "12-14, 20 (3 sectors... )": sorted addresses as ranges, every one of them.
 std::string sectorRanges(const std::vector<uint32_t>& sectors);
 

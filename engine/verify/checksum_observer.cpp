@@ -9,7 +9,7 @@ ChecksumObserver::ChecksumObserver(const DiscLayout& disc)
 void ChecksumObserver::trackBegins(uint32_t track, uint64_t sectors)
 {
     const auto audio = audioTrackIndexes(disc_);
-    bool first = false, last = false;
+    bool first = false, last = false, audioTrack = false;
     uint64_t arSectors = sectors;
     for (size_t k = 0; k < audio.size(); ++k) {
         if (disc_.tracks[audio[k]].number != track)
@@ -17,10 +17,15 @@ void ChecksumObserver::trackBegins(uint32_t track, uint64_t sectors)
         first = k == 0;
         last = k + 1 == audio.size();
         arSectors = trackSectors(disc_, audio[k]);
+        audioTrack = true;
     }
     std::lock_guard<std::mutex> hold(lock_);
     running_.erase(track);
     done_.erase(track);
+    ctdbRunning_.erase(track);
+    ctdbDone_.erase(track);
+    if (audioTrack) // the hidden audio before track 1 is no part of the database's checksums
+        ctdbRunning_.emplace(track, std::make_shared<CtdbTrackCrcs>(arSectors * kSamplesPerSector));
     running_.emplace(track, TrackChecksums(first, last, arSectors * kSamplesPerSector));
 }
 
@@ -29,6 +34,8 @@ void ChecksumObserver::pcm(uint32_t track, const uint8_t* data, size_t bytes)
     std::lock_guard<std::mutex> hold(lock_);
     if (auto it = running_.find(track); it != running_.end())
         it->second.feed(data, bytes);
+    if (auto it = ctdbRunning_.find(track); it != ctdbRunning_.end())
+        it->second->feed(data, bytes);
 }
 
 void ChecksumObserver::trackEnds(uint32_t track, bool completed)
@@ -40,6 +47,11 @@ void ChecksumObserver::trackEnds(uint32_t track, bool completed)
     if (completed)
         done_.insert_or_assign(track, it->second);
     running_.erase(it);
+    if (auto c = ctdbRunning_.find(track); c != ctdbRunning_.end()) {
+        if (completed && c->second->complete())
+            ctdbDone_.insert_or_assign(track, c->second);
+        ctdbRunning_.erase(c);
+    }
 }
 
 std::optional<TrackChecksums> ChecksumObserver::sums(uint32_t track) const
@@ -48,6 +60,19 @@ std::optional<TrackChecksums> ChecksumObserver::sums(uint32_t track) const
     if (auto it = done_.find(track); it != done_.end())
         return it->second;
     return std::nullopt;
+}
+
+CtdbDiscCrcs ChecksumObserver::ctdbDisc() const
+{
+    std::vector<uint64_t> samples;
+    std::vector<std::shared_ptr<const CtdbTrackCrcs>> tracks;
+    std::lock_guard<std::mutex> hold(lock_);
+    for (size_t k : audioTrackIndexes(disc_)) {
+        samples.push_back(uint64_t { trackSectors(disc_, k) } * kSamplesPerSector);
+        const auto it = ctdbDone_.find(disc_.tracks[k].number);
+        tracks.push_back(it != ctdbDone_.end() ? it->second : nullptr);
+    }
+    return CtdbDiscCrcs(samples, std::move(tracks));
 }
 
 } // namespace vlr::verify

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pipeline/track_source.h"
+#include "verify/ctdb_crc.h"
 #include "verify/disc_ids.h"
 #include "verify/track_checksums.h"
 
@@ -20,12 +21,16 @@ public:
 
     // The sums of a track that was read to its end, else nothing.
     std::optional<TrackChecksums> sums(uint32_t track) const;
+    // The CTDB checksums of the disc's audio tracks as last read (tracks not read whole have none).
+    CtdbDiscCrcs ctdbDisc() const;
 
 private:
     const DiscLayout& disc_;
     mutable std::mutex lock_;
     std::map<uint32_t, TrackChecksums> running_;
     std::map<uint32_t, TrackChecksums> done_;
+    std::map<uint32_t, std::shared_ptr<CtdbTrackCrcs>> ctdbRunning_;
+    std::map<uint32_t, std::shared_ptr<const CtdbTrackCrcs>> ctdbDone_;
 };
 
 } // namespace vlr::verify

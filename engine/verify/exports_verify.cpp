@@ -17,7 +17,9 @@ struct VlrVerifiedRip {
     vlr::verify::VerifiedRipRequest request;
     vlr::verify::VerifiedRipResult result;
     std::vector<std::string> verdicts;
+    std::vector<std::string> ctdbVerdicts;
     std::string summary;
+    std::string ctdbSummary;
     std::string logPath;
     std::mutex lock; // guards running against a cancel from another thread
     vlr::verify::VerifiedRip* running = nullptr;
@@ -60,10 +62,13 @@ int32_t runVerified(VlrVerifiedRip* rip, std::function<bool(const vlr::RipProgre
     return vlr::guarded(1, [&] {
         rip->result = {};
         rip->verdicts.clear();
+        rip->ctdbVerdicts.clear();
         rip->summary.clear();
+        rip->ctdbSummary.clear();
         rip->logPath.clear();
         auto request = rip->request;
         request.accurateRipUrl = vlr::verify::currentVerifySettings().accurateRipUrl;
+        request.ctdbUrl = vlr::verify::currentVerifySettings().ctdbUrl;
         request.rip.progress = std::move(progress);
         if (fileDone)
             request.rip.fileComplete
@@ -84,9 +89,13 @@ int32_t runVerified(VlrVerifiedRip* rip, std::function<bool(const vlr::RipProgre
             rip->running = nullptr;
         }
         rip->result = std::move(result);
-        for (const auto& t : rip->result.tracks)
+        for (const auto& t : rip->result.tracks) {
             rip->verdicts.push_back(vlr::verify::describe(t.ar));
+            const bool asked = rip->result.ctdbAsked && t.track != 0;
+            rip->ctdbVerdicts.push_back(asked ? vlr::verify::describe(t.ctdb) : "");
+        }
         rip->summary = vlr::report::summaryLine(rip->result);
+        rip->ctdbSummary = vlr::report::ctdbSummaryLine(rip->result);
         rip->logPath = rip->result.logPath.string();
         if (!rip->result.reportError.empty())
             std::fprintf(stderr, "VLR_DLL: %s\n", rip->result.reportError.c_str());
@@ -127,6 +136,8 @@ VLR_API int32_t VLRCALL VLRDLL_Verify_GetOption(const char* key, char* value, in
             text = s.accurateRipUrl;
         else if (k == "hidden_track")
             text = s.hiddenTrack ? "1" : "0";
+        else if (k == "ctdb_url")
+            text = s.ctdbUrl;
         else
             return 0;
         copyText(text, value, size);
@@ -315,6 +326,16 @@ VLR_API const char* VLRCALL VLRDLL_VerifiedRip_TrackVerdict(const VlrVerifiedRip
 VLR_API const char* VLRCALL VLRDLL_VerifiedRip_Summary(const VlrVerifiedRip* rip)
 {
     return rip ? rip->summary.c_str() : "";
+}
+
+VLR_API const char* VLRCALL VLRDLL_VerifiedRip_TrackCtdbVerdict(const VlrVerifiedRip* rip, uint32_t index)
+{
+    return rip && index < rip->ctdbVerdicts.size() ? rip->ctdbVerdicts[index].c_str() : "";
+}
+
+VLR_API const char* VLRCALL VLRDLL_VerifiedRip_CtdbSummary(const VlrVerifiedRip* rip)
+{
+    return rip ? rip->ctdbSummary.c_str() : "";
 }
 
 VLR_API const char* VLRCALL VLRDLL_VerifiedRip_LogPath(const VlrVerifiedRip* rip)

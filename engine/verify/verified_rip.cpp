@@ -24,8 +24,19 @@ bool TrackVerification::testMismatch() const
 
 bool TrackVerification::verificationFailed() const
 {
+    const bool ctdbDiffers = ctdb.verdict == CtdbVerdict::Differs && ar.verdict != ArVerdict::Accurate;
     return status == TrackStatus::Done
-        && (ar.verdict == ArVerdict::NotAccurate || !read.unstable.empty() || testMismatch());
+        && (ar.verdict == ArVerdict::NotAccurate || ctdbDiffers || !read.unstable.empty() || testMismatch());
+}
+
+bool TrackVerification::verified() const
+{
+    if (status != TrackStatus::Done)
+        return false;
+    // A CTDB match at another read offset is the same music shifted, not the same bytes: shown, not counted.
+    return ar.verdict == ArVerdict::Accurate
+        || (ar.verdict != ArVerdict::NotAccurate && ctdb.verdict == CtdbVerdict::Accurate
+            && ctdb.offset == 0);
 }
 
 uint64_t VerifiedRipResult::unreadableSectors() const
@@ -205,16 +216,31 @@ VerifiedRipResult VerifiedRip::run()
         lookup = std::async(std::launch::async, [url = request_.accurateRipUrl, ids = *result.ids, this] {
             return lookupAccurateRip(url, ids, &cancelled_);
         });
-    // The wait for the database hears a stop as the passes do: cancel(), or the caller's progress
+    std::future<CtdbLookup> ctdbLookup;
+    result.ctdbAsked = !request_.ctdbUrl.empty();
+    if (result.ctdbAsked)
+        ctdbLookup = std::async(std::launch::async,
+            [url = request_.ctdbUrl, disc = run.disc, this] { return lookupCtdb(url, disc, &cancelled_); });
+    // The wait for a database hears a stop as the passes do: cancel(), or the caller's progress
     // function (told the last progress again) answering false.
+    auto await = [&](auto& future) {
+        while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            if (!cancelled_ && request_.rip.progress && !request_.rip.progress(run.shown))
+                cancel();
+    };
     auto lookupResult = [&]() -> const ArLookup& {
         if (!lookup.valid())
             return result.lookup;
-        while (lookup.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-            if (!cancelled_ && request_.rip.progress && !request_.rip.progress(run.shown))
-                cancel();
+        await(lookup);
         result.lookup = lookup.get();
         return result.lookup;
+    };
+    auto ctdbResult = [&]() -> const CtdbLookup* {
+        if (ctdbLookup.valid()) {
+            await(ctdbLookup);
+            result.ctdbLookup = ctdbLookup.get();
+        }
+        return result.ctdbAsked ? &result.ctdbLookup : nullptr;
     };
 
     DriveSectorReader plain(*drive);
@@ -281,13 +307,30 @@ VerifiedRipResult VerifiedRip::run()
         return compareTrack(l.chunks, audioPosition(track), sums->arV1(), sums->arV2());
     };
 
+    // CTDB's verdict on each track (by number) from what the observer holds now.
+    auto ctdbVerdicts = [&]() {
+        const CtdbComparison c = compareCtdb(ctdbResult(), observer.ctdbDisc());
+        std::map<uint32_t, CtdbResult> byTrack;
+        const auto audio = audioTrackIndexes(run.disc);
+        for (size_t k = 0; k < audio.size() && k < c.tracks.size(); ++k)
+            byTrack[run.disc.tracks[audio[k]].number] = c.tracks[k];
+        return std::make_pair(c, byTrack);
+    };
+
     std::map<uint32_t, TrackVerification> firstReads;
     if (request_.mode == ReadMode::Verify && first.status == RunStatus::Done) {
+        const auto ctdbFirst = ctdbVerdicts().second;
         std::vector<RipTrack> again;
         for (const auto& t : request_.rip.tracks) {
             const ArTrackResult ar = verdict(t.track);
             const auto sums = observer.sums(t.track);
-            if (ar.verdict == ArVerdict::Accurate && run.reports[t.track].unreadable.empty())
+            // CTDB confirms a track AccurateRip does not know (or could not be asked about).
+            const auto c = ctdbFirst.find(t.track);
+            const bool ctdbConfirms = c != ctdbFirst.end() && c->second.verdict == CtdbVerdict::Accurate
+                && c->second.offset == 0
+                && (ar.verdict == ArVerdict::NotInDatabase || ar.verdict == ArVerdict::Unchecked);
+            if ((ar.verdict == ArVerdict::Accurate || ctdbConfirms)
+                && run.reports[t.track].unreadable.empty())
                 continue;
             TrackVerification before;
             before.firstRead = run.reports[t.track];
@@ -345,6 +388,9 @@ VerifiedRipResult VerifiedRip::run()
     }
     files.clear(); // what was not placed goes
 
+    const auto [ctdbFinal, ctdbByTrack] = ctdbVerdicts();
+    result.ctdb = ctdbFinal.disc;
+    result.ctdbCrc = ctdbFinal.discCrc;
     for (const auto& t : request_.rip.tracks) {
         TrackVerification v;
         if (auto f = firstReads.find(t.track); f != firstReads.end())
@@ -363,9 +409,18 @@ VerifiedRipResult VerifiedRip::run()
             v.frame450 = sums->frame450();
             v.ar = verdict(t.track);
         }
+        if (const auto c = ctdbByTrack.find(t.track);
+            c != ctdbByTrack.end() && v.status == TrackStatus::Done) {
+            v.ctdb = c->second;
+            const auto audio = audioTrackIndexes(run.disc);
+            for (size_t k = 0; k < audio.size(); ++k)
+                if (run.disc.tracks[audio[k]].number == t.track && k < ctdbFinal.trackCrcs.size())
+                    v.ctdbCrc = ctdbFinal.trackCrcs[k];
+        }
         result.tracks.push_back(std::move(v));
     }
     lookupResult();
+    ctdbResult();
     if (cancelled_ && result.status == RunStatus::Done)
         result.status = RunStatus::Cancelled; // stopped while the database was awaited
 

@@ -9,6 +9,7 @@
 #include "meta/disc_metadata.h"
 #include "pipeline/disc_rip_job.h"
 #include "verify/accuraterip_lookup.h"
+#include "verify/ctdb_verify.h"
 #include "verify/track_sources.h"
 #include "verify/verify_settings.h"
 
@@ -29,6 +30,7 @@ struct VerifiedRipRequest {
     ReadMode mode = ReadMode::Verify;
     int32_t offset = 0;
     std::string accurateRipUrl; // empty: no lookup (every track "not checked")
+    std::string ctdbUrl; // the CUETools database; empty: no lookup
     std::filesystem::path logPath; // empty: no log
     std::filesystem::path cuePath; // empty: no cue sheet
     meta::DiscMetadata metadata; // titles for the cue sheet, when known
@@ -47,10 +49,17 @@ struct TrackVerification {
     std::optional<uint32_t> firstCopyCrc; // ... and what it gave
     std::optional<ArTrackResult> firstAr;
     ArTrackResult ar;
+    CtdbResult ctdb;
+    std::optional<uint32_t> ctdbCrc; // the track's CTDB CRC as ripped
     std::string error;
 
     bool testMismatch() const; // a secure read's passes disagree without a repair to explain it
-    bool verificationFailed() const; // not accurate, unstable sectors, or a test mismatch
+    // Not accurate in AccurateRip, or CTDB differs where AccurateRip does not confirm; unstable sectors,
+    // or a test mismatch.
+    bool verificationFailed() const;
+    // AccurateRip confirms it, or CTDB does (as read, not at another offset) where AccurateRip has
+    // nothing against it.
+    bool verified() const;
 };
 
 struct VerifiedRipResult {
@@ -62,6 +71,10 @@ struct VerifiedRipResult {
     std::optional<AccurateRipId> ids;
     ArLookup lookup; // status Failed with an empty error: no lookup was asked for
     bool lookupAsked = false;
+    CtdbLookup ctdbLookup;
+    bool ctdbAsked = false;
+    CtdbResult ctdb; // the whole disc's verdict
+    std::optional<uint32_t> ctdbCrc; // the whole disc's CTDB CRC as ripped (every audio track read)
     uint32_t hiddenTrackSectors = 0; // audio before track 1's INDEX 01
     std::vector<TrackVerification> tracks; // in request order
     std::optional<Loudness> albumGain;

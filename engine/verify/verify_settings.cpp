@@ -11,7 +11,8 @@ namespace vlr::verify {
 namespace {
 
 std::mutex g_lock;
-VerifySettings g_settings { ReadMode::Verify, 0, VELLORA_BUILD_ACCURATERIP_URL, false };
+VerifySettings g_settings { ReadMode::Verify, 0, VELLORA_BUILD_ACCURATERIP_URL, false,
+    VELLORA_BUILD_CTDB_URL };
 
 bool plainUrl(std::string_view url)
 {
@@ -56,6 +57,8 @@ VerifySettings currentVerifySettings()
     }
     if (const char* url = std::getenv("VELLORA_ACCURATERIP_URL"))
         copy.accurateRipUrl = plainUrl(url) ? url : "";
+    if (const char* url = std::getenv("VELLORA_CTDB_URL"))
+        copy.ctdbUrl = plainUrl(url) ? url : "";
     return copy;
 }
 
@@ -89,6 +92,19 @@ bool changeVerifySetting(std::string_view key, std::string_view value, std::stri
             g_settings.accurateRipUrl.clear();
         else if (plainUrl(value))
             g_settings.accurateRipUrl = value;
+        else {
+            error = "the database address must be a plain http:// or https:// address";
+            return false;
+        }
+        return true;
+    }
+    if (key == "ctdb_url") {
+        if (value.empty())
+            g_settings.ctdbUrl = VELLORA_BUILD_CTDB_URL;
+        else if (value == "off")
+            g_settings.ctdbUrl.clear();
+        else if (plainUrl(value))
+            g_settings.ctdbUrl = value;
         else {
             error = "the database address must be a plain http:// or https:// address";
             return false;

@@ -1,7 +1,7 @@
 // Settings of accurate ripping: how tracks are read, the drive's read offset, where the AccurateRip
 // database is, whether rips take the hidden audio before track 1. Process-wide, set through the engine's
-// exports (the GUI's options, the CLI's flags); VELLORA_ACCURATERIP_URL overrides the database's base
-// address so tests point it at a loopback server.
+// exports (the GUI's options, the CLI's flags); VELLORA_ACCURATERIP_URL and VELLORA_CTDB_URL override the
+// databases' base addresses ("off": no lookups) so tests point them at a loopback server.
 #pragma once
 
 #include <cstdint>
@@ -28,13 +28,14 @@ struct VerifySettings {
     int32_t offset = 0; // samples; the drive's read offset
     std::string accurateRipUrl; // base address; empty: no lookups
     bool hiddenTrack = false; // callers add track 0 (the audio before track 1's INDEX 01) to their rips
+    std::string ctdbUrl; // the CUETools database's base address; empty: no lookups
 };
 
 VerifySettings currentVerifySettings();
 
 // key: "mode" (burst|secure|verify), "offset" (-2939..2939), "accuraterip_url" (http(s)://..., empty
-// restores the default, "off" turns lookups off), "hidden_track" (1|0). False with the reason when the
-// key is unknown or the value does not fit.
+// restores the default, "off" turns lookups off), "hidden_track" (1|0), "ctdb_url" (as accuraterip_url).
+// False with the reason when the key is unknown or the value does not fit.
 bool changeVerifySetting(std::string_view key, std::string_view value, std::string& error);
 
 } // namespace vlr::verify

@@ -78,6 +78,8 @@ const Library kLibraries[] = {
             "VLRDLL_VerifiedRip_GetTrack",
             "VLRDLL_VerifiedRip_TrackVerdict",
             "VLRDLL_VerifiedRip_Summary",
+            "VLRDLL_VerifiedRip_TrackCtdbVerdict",
+            "VLRDLL_VerifiedRip_CtdbSummary",
             "VLRDLL_VerifiedRip_LogPath",
             "VLRDLL_VerifiedRip_Error",
             "VLRDLL_VerifiedRip_Free",

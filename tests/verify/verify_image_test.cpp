@@ -2,9 +2,11 @@
 // checked against an AccurateRip server of our own on 127.0.0.1, and what damage or a wrong database
 // entry does to the verdict and the exit status.
 #include "audio_sink.h"
+#include "ctdb_entries.h"
 #include "loopback_server.h"
 #include "tavik.h"
 #include "test_support.h"
+#include "verify/ctdb_lookup.h"
 #include "verify/disc_ids.h"
 #include "verify/track_checksums.h"
 
@@ -109,7 +111,9 @@ protected:
         flacCue = dir.file("rip/demo.cue");
         server = std::make_unique<lookuptest::LoopbackServer>(
             lookuptest::httpHandler([this](const std::string& t) {
-                if (t != "/accuraterip/" + demo->id.path())
+                if (t.rfind("/lookup2.php?", 0) == 0)
+                    return lookuptest::HttpAnswer { 200, ctdbReply() };
+                if (t != "/accuraterip/" + demo->id.path() || arUnknown)
                     return lookuptest::HttpAnswer { 404, "" };
                 return lookuptest::HttpAnswer { 200, reply() };
             }));
@@ -129,6 +133,19 @@ protected:
         return body;
     }
 
+    // One CTDB entry of five submissions like the demo disc's image rip.
+    static std::string ctdbReply()
+    {
+        const auto audio = audioTrackIndexes(demo->disc);
+        std::vector<uint64_t> samples;
+        for (size_t k : audio)
+            samples.push_back(uint64_t { trackSectors(demo->disc, k) } * 588);
+        const size_t from = size_t { demo->disc.tracks[audio.front()].start } * TVK_SECTOR_SIZE;
+        const std::vector<uint8_t> pcm(demo->pcm.begin() + from, demo->pcm.end());
+        return verifytest::ctdbReply(
+            verifytest::ctdbEntry(1, verifytest::ctdbSums(pcm, samples), 5, ctdbToc(demo->disc)));
+    }
+
     int cli(const std::string& args, const std::string& folder = ".")
     {
         const std::string outFile = dir.file("cli-output.txt");
@@ -142,6 +159,7 @@ protected:
     ScopedTempDir dir;
     std::string bin, flacCue, output;
     std::atomic<size_t> wrongTrack { 99 }; // the server's thread reads it
+    std::atomic<bool> arUnknown { false };
     std::unique_ptr<lookuptest::LoopbackServer> server;
     std::unique_ptr<ScopedEnv> url;
 };
@@ -171,6 +189,28 @@ TEST_F(ImageVerify, FlacImageRipOfTheDemoDiscIsAccurate)
     EXPECT_EQ(4, cli("verify " + flacCue, here)) << output;
     EXPECT_NE(std::string::npos, output.find("NOT accurate")) << output;
     EXPECT_TRUE(std::filesystem::is_empty(here));
+}
+
+// A disc AccurateRip does not know: CTDB's word on every track, and the check counts as verified.
+TEST_F(ImageVerify, CtdbConfirmsWhatAccurateRipDoesNotKnow)
+{
+    VELLORA_LINUX_ONLY("the commands run through the POSIX shell (quoting, redirections)");
+    arUnknown = true;
+    ScopedEnv ctdb("VELLORA_CTDB_URL", "http://127.0.0.1:" + std::to_string(server->port()));
+    const std::string log = dir.file("check.log");
+    ASSERT_EQ(0, cli("verify " + flacCue + " --log " + log)) << output;
+    const size_t n = audioTrackIndexes(demo->disc).size();
+    size_t lines = 0;
+    for (size_t at = 0; (at = output.find("CTDB: accurate (confidence 5 of 5)\n", at)) != std::string::npos;
+         ++at)
+        ++lines;
+    EXPECT_EQ(lines, n) << output;
+    const std::string verified = std::to_string(n) + " of " + std::to_string(n) + " tracks verified";
+    EXPECT_NE(output.find("CTDB: accurate (confidence 5 of 5), " + std::to_string(n) + " of "
+                  + std::to_string(n) + " tracks; " + verified),
+        std::string::npos)
+        << output;
+    EXPECT_NE(testsupport::readText(log).find(verified), std::string::npos);
 }
 
 TEST_F(ImageVerify, DamagedFlacIsUnreadableNotAccurate)
