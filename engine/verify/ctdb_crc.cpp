@@ -12,8 +12,7 @@ namespace {
 // crc(A B) from crc(A), crc(B) and B's length; equally crc(B) from crc(A) and crc(A B).
 uint32_t combine(uint32_t first, uint32_t second, uint64_t secondBytes)
 {
-    return static_cast<uint32_t>(
-        crc32_combine64(first, second, static_cast<z_off64_t>(secondBytes)));
+    return static_cast<uint32_t>(crc32_combine64(first, second, static_cast<z_off64_t>(secondBytes)));
 }
 
 } // namespace
@@ -155,8 +154,9 @@ std::optional<uint32_t> CtdbDiscCrcs::track(size_t index, int32_t offset) const
     if (index >= tracks_.size() || offset < -kCtdbMaxOffset || offset > kCtdbMaxOffset)
         return std::nullopt;
     const int64_t from = index == 0 ? int64_t { kCtdbStride } : static_cast<int64_t>(start_[index]);
-    const int64_t to = index + 1 == tracks_.size() ? static_cast<int64_t>(total_ - std::min(total_, tailTrim()))
-                                                   : static_cast<int64_t>(start_[index + 1]);
+    const int64_t to = index + 1 == tracks_.size()
+        ? static_cast<int64_t>(total_ - std::min(total_, tailTrim()))
+        : static_cast<int64_t>(start_[index + 1]);
     if (from + offset < 0 || to + offset < 0)
         return std::nullopt;
     return window(static_cast<uint64_t>(from + offset), static_cast<uint64_t>(to + offset));

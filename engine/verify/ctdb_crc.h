@@ -53,7 +53,8 @@ private:
 // (in disc order; a null one is a track that was not read whole: windows that touch it have no CRC).
 class CtdbDiscCrcs {
 public:
-    CtdbDiscCrcs(const std::vector<uint64_t>& samples, std::vector<std::shared_ptr<const CtdbTrackCrcs>> tracks);
+    CtdbDiscCrcs(
+        const std::vector<uint64_t>& samples, std::vector<std::shared_ptr<const CtdbTrackCrcs>> tracks);
 
     uint64_t audioSamples() const { return total_; }
     size_t trackCount() const { return tracks_.size(); }

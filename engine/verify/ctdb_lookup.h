@@ -25,6 +25,7 @@ struct CtdbLookup {
 std::string ctdbToc(const DiscLayout& disc);
 std::string ctdbLookupUrl(const std::string& base, const DiscLayout& disc);
 
-CtdbLookup lookupCtdb(const std::string& base, const DiscLayout& disc, const std::atomic<bool>* cancel = nullptr);
+CtdbLookup lookupCtdb(
+    const std::string& base, const DiscLayout& disc, const std::atomic<bool>* cancel = nullptr);
 
 } // namespace vlr::verify

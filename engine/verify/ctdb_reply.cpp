@@ -214,7 +214,9 @@ bool parseInto(std::string_view body, std::vector<CtdbEntry>& entries, std::stri
             pos = body.size();
             break;
         }
-        if (open.empty() && body.substr(pos, lt - pos).find_first_not_of(" \t\r\n\xEF\xBB\xBF") != std::string_view::npos) {
+        if (open.empty()
+            && body.substr(pos, lt - pos).find_first_not_of(" \t\r\n\xEF\xBB\xBF")
+                != std::string_view::npos) {
             error = "text outside the document's root";
             return false;
         }
@@ -259,7 +261,8 @@ bool parseInto(std::string_view body, std::vector<CtdbEntry>& entries, std::stri
         }
         if (open.empty()) {
             if (rootSeen || name != "ctdb") {
-                error = rootSeen ? "a second root element" : "the root element is <" + name.substr(0, 40) + ">, not <ctdb>";
+                error = rootSeen ? "a second root element"
+                                 : "the root element is <" + name.substr(0, 40) + ">, not <ctdb>";
                 return false;
             }
             rootSeen = true;

@@ -51,8 +51,8 @@ inline std::string ctdbEntry(int id, const CtdbSums& sums, uint32_t confidence, 
     for (uint32_t c : sums.tracks)
         crcs += (crcs.empty() ? "" : " ") + hex8(c);
     return " <entry id=\"" + std::to_string(id) + "\" crc32=\"" + hex8(sums.disc) + "\" confidence=\""
-        + std::to_string(confidence) + "\" npar=\"16\" stride=\"5880\" hasparity=\"/parity/" + std::to_string(id)
-        + "\" syndrome=\"AAAA\" trackcrcs=\"" + crcs + "\" toc=\"" + toc + "\"/>\n";
+        + std::to_string(confidence) + "\" npar=\"16\" stride=\"5880\" hasparity=\"/parity/"
+        + std::to_string(id) + "\" syndrome=\"AAAA\" trackcrcs=\"" + crcs + "\" toc=\"" + toc + "\"/>\n";
 }
 
 inline std::string ctdbReply(const std::string& entries)

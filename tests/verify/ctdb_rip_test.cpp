@@ -23,8 +23,8 @@ class CtdbRips : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        image = discgen::writeImage(
-            dir.path().string(), "disc", { { Kind::Audio, 60 }, { Kind::Audio, 50, 0 }, { Kind::Audio, 40, 10 } });
+        image = discgen::writeImage(dir.path().string(), "disc",
+            { { Kind::Audio, 60 }, { Kind::Audio, 50, 0 }, { Kind::Audio, 40, 10 } });
         const std::vector<uint8_t> truth = verifytest::discPcm(image);
         const uint32_t first = image.trackStart[0];
         const std::vector<uint8_t> audio = verifytest::slice(truth, first, image.leadout - first);
@@ -42,8 +42,8 @@ protected:
         other.disc ^= 1;
         for (auto& t : other.tracks)
             t ^= 1;
-        reply = verifytest::ctdbReply(verifytest::ctdbEntry(11, sums, 5, toc) + verifytest::ctdbEntry(12, sums, 2, toc)
-            + verifytest::ctdbEntry(13, other, 3, toc));
+        reply = verifytest::ctdbReply(verifytest::ctdbEntry(11, sums, 5, toc)
+            + verifytest::ctdbEntry(12, sums, 2, toc) + verifytest::ctdbEntry(13, other, 3, toc));
         server = std::make_unique<lookuptest::LoopbackServer>(
             lookuptest::httpHandler([this](const std::string& t) {
                 if (t == "/lookup2.php?version=3&ctdb=1&fuzzy=0&metadata=none&toc=" + toc)
@@ -96,12 +96,14 @@ TEST_F(CtdbRips, CleanDiscIsConfirmedWithoutASecondRead)
     const std::string text = log();
     char line[120];
     std::snprintf(line, sizeof line,
-        "CTDB:           found, 3 entries, confidence 10\nCTDB disc CRC:  %08X  accurate (confidence 7 of 10)\n",
+        "CTDB:           found, 3 entries, confidence 10\nCTDB disc CRC:  %08X  accurate (confidence 7 of "
+        "10)\n",
         sums.disc);
     EXPECT_NE(text.find(line), std::string::npos) << text;
     std::snprintf(line, sizeof line, "  CTDB          %08X  accurate (confidence 7 of 10)\n", sums.tracks[1]);
     EXPECT_NE(text.find(line), std::string::npos) << text;
-    EXPECT_NE(text.find("         CTDB: accurate (confidence 7 of 10), 3 of 3 tracks; 3 of 3 tracks verified\n"),
+    EXPECT_NE(
+        text.find("         CTDB: accurate (confidence 7 of 10), 3 of 3 tracks; 3 of 3 tracks verified\n"),
         std::string::npos)
         << text;
 }
@@ -139,7 +141,8 @@ TEST_F(CtdbRips, DamagedTrackDiffers)
     EXPECT_FALSE(r.tracks[2].firstRead);
     EXPECT_TRUE(r.tracks[1].verificationFailed());
     EXPECT_EQ(r.exitStatus(), 4);
-    EXPECT_NE(log().find("CTDB: differs (10 submissions), 2 of 3 tracks; 2 of 3 tracks verified"), std::string::npos)
+    EXPECT_NE(log().find("CTDB: differs (10 submissions), 2 of 3 tracks; 2 of 3 tracks verified"),
+        std::string::npos)
         << log();
 }
 

@@ -77,14 +77,15 @@ TEST(CtdbChecksums, WindowsTouchingAnUnreadTrackHaveNone)
 
 TEST(CtdbReply, EntriesAreReadAndBadRepliesRefused)
 {
-    const std::string good = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                             "<ctdb xmlns=\"http://db.cuetools.net/ns/mmd-1.0#\">\n"
-                             " <entry id=\"41\" crc32=\"1abcb449\" confidence=\"7\" npar=\"16\" stride=\"5880\" "
-                             "hasparity=\"/parity/41?a=1&amp;b=2\" syndrome=\"QUJD\" "
-                             "trackcrcs=\"82bdc1f5 0180fa79 81044cd6\" toc=\"0:500:800:1400\"/>\n"
-                             " <entry id='42' crc32='0' confidence='1' parity='x' toc='0:1400'></entry>\n"
-                             " <metadata source=\"musicbrainz\" artist=\"A &#x26; B\"><track name=\"x\"/></metadata>\n"
-                             "</ctdb>\n";
+    const std::string good
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<ctdb xmlns=\"http://db.cuetools.net/ns/mmd-1.0#\">\n"
+          " <entry id=\"41\" crc32=\"1abcb449\" confidence=\"7\" npar=\"16\" stride=\"5880\" "
+          "hasparity=\"/parity/41?a=1&amp;b=2\" syndrome=\"QUJD\" "
+          "trackcrcs=\"82bdc1f5 0180fa79 81044cd6\" toc=\"0:500:800:1400\"/>\n"
+          " <entry id='42' crc32='0' confidence='1' parity='x' toc='0:1400'></entry>\n"
+          " <metadata source=\"musicbrainz\" artist=\"A &#x26; B\"><track name=\"x\"/></metadata>\n"
+          "</ctdb>\n";
     std::vector<CtdbEntry> entries;
     std::string error;
     ASSERT_TRUE(parseCtdbReply(good, entries, error)) << error;
@@ -137,7 +138,8 @@ TEST(CtdbLookupTest, TocUrlAndTheServersAnswers)
 {
     // An Enhanced CD: the data track marked, the real lead-out last.
     DiscLayout ladyhawke;
-    const uint32_t starts[] = { 0, 15537, 31691, 50866, 66466, 81202, 99409, 115920, 133093, 149847, 161560, 177682 };
+    const uint32_t starts[]
+        = { 0, 15537, 31691, 50866, 66466, 81202, 99409, 115920, 133093, 149847, 161560, 177682 };
     for (uint32_t i = 0; i < 12; ++i)
         ladyhawke.tracks.push_back({ i + 1, starts[i], true });
     ladyhawke.tracks.push_back({ 13, 207106, false });
@@ -196,8 +198,7 @@ TEST(CtdbCompare, ConfidenceSumsOverMatchingEntriesAndOffsetsAreFound)
     CtdbLookup lookup;
     lookup.status = CtdbLookup::Status::Found;
     lookup.entries = {
-        entry(0x1abcb449, 5, { 0x82bdc1f5, 0x0180fa79, 0x81044cd6 }),
-        entry(0x1abcb449, 2),
+        entry(0x1abcb449, 5, { 0x82bdc1f5, 0x0180fa79, 0x81044cd6 }), entry(0x1abcb449, 2),
         // Another pressing: its disc CRC differs, its track 3 is ours read 30 samples early.
         entry(0xdeadbeef, 3, { 1, 2, 0x1ab2695b }),
         entry(0x1abcb449, 4, {}, "0:500:800:1500"), // another length: its disc CRC is no match
