@@ -74,7 +74,8 @@ CURLcode perform(CURL* easy, const Request& request)
             stop.fd = static_cast<curl_socket_t>(request.stopFd);
             stop.events = CURL_WAIT_POLLIN;
         }
-        if (curl_multi_poll(multi.get(), extra ? &stop : nullptr, extra, kCancelPollMs, nullptr) != CURLM_OK) {
+        if (curl_multi_poll(multi.get(), extra ? &stop : nullptr, extra, kCancelPollMs, nullptr)
+            != CURLM_OK) {
             code = CURLE_FAILED_INIT;
             break;
         }
