@@ -29,6 +29,7 @@ for ((i = 0; i < 100; ++i)); do [ -s "$work/port" ] && break; sleep 0.1; done
 
 export LD_PRELOAD="$bin/libvellora-emudrive.so" VELLORA_EMUDRIVE="$work/drive.conf" VELLORA_DRIVES="D=/dev/sr0"
 export VELLORA_ACCURATERIP_URL="http://127.0.0.1:$(head -1 "$work/port")"
+export VELLORA_CTDB_URL=off # its checksums are still computed during every rip
 describe() { printf 'cue = %s\nspeed = %s\nlog = %s\n%s\n' "$work/disc/bench.cue" "$speed" "$work/log" "${1:-}" >"$work/drive.conf"; }
 cli="$bin/vellora-cli"
 seconds() { local start end; start=$(date +%s.%N); "$@" >"$work/out" 2>&1 || { cat "$work/out" >&2; exit 1; }; end=$(date +%s.%N); awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'; }

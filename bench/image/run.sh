@@ -34,7 +34,7 @@ rm "$work/img/raw"
     printf '  TRACK %02d AUDIO\n    INDEX 01 %02d:%02d:%02d\n' $((t + 1)) $((start / 4500)) $((start / 75 % 60)) $((start % 75))
   done
 } >"$work/img/bench.cue"
-export VELLORA_DRIVES="D=$work/img/bench.cue" VELLORA_ACCURATERIP_URL=off
+export VELLORA_DRIVES="D=$work/img/bench.cue" VELLORA_ACCURATERIP_URL=off VELLORA_CTDB_URL=off
 cli="$bin/vellora-cli"
 
 flac_d() { flac -d -s -f -o "$work/out/bench.wav" "$work/img/bench.flac"; }

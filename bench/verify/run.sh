@@ -26,6 +26,7 @@ export VELLORA_DRIVES="D=$work/disc/bench.cue"
 server=$!
 for ((i = 0; i < 100; ++i)); do [ -s "$work/port" ] && break; sleep 0.1; done
 export VELLORA_ACCURATERIP_URL="http://127.0.0.1:$(head -1 "$work/port")"
+export VELLORA_CTDB_URL=off # its checksums are still computed during every rip
 cli="$bin/vellora-cli"
 
 burst() { "$cli" rip D all --offline --format wav --jobs 1 --overwrite --out "$work/burst"; }

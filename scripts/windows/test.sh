@@ -33,7 +33,7 @@ out="$win/demo-compare"
 rm -rf "$out"
 export VELLORA_DRIVES="D=$linux/demo/vellora-demo.cue"
 export VELLORA_CDDB_DIR="$out/cddb"
-export VELLORA_ACCURATERIP_URL=off VELLORA_MUSICBRAINZ_URL=http://127.0.0.1:9 \
+export VELLORA_ACCURATERIP_URL=off VELLORA_CTDB_URL=off VELLORA_MUSICBRAINZ_URL=http://127.0.0.1:9 \
   VELLORA_COVERART_URL=http://127.0.0.1:9 VELLORA_CDDB_URL=http://127.0.0.1:9
 mkdir -p "$out"
 cp -r "$linux/demo/cddb" "$VELLORA_CDDB_DIR" 2>/dev/null || true
