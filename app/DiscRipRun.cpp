@@ -73,6 +73,7 @@ int32_t VLRCALL DiscRipRun::OnFileDone(void* context, uint32_t track, const char
 DiscRipReport DiscRipRun::Run(const Progress& progress)
 {
     DiscRipReport report;
+    report.drive = drive_;
     if (items_.empty()) { // every file was declined at the overwrite question: nothing to do
         report.exitStatus = 0;
         return report;
@@ -92,7 +93,10 @@ DiscRipReport DiscRipRun::Run(const Progress& progress)
     VLRDLL_VerifiedRip_SetJobs(rip.get(), plan_.jobs);
     // Every existing file was asked about before the run.
     VLRDLL_VerifiedRip_SetOverwrite(rip.get(), 1);
+    std::vector<char> nameWasFree; // by item: no file of that name before the run
     for (const DiscRipItem& item : items_) {
+        const QFileInfo before(item.path);
+        nameWasFree.push_back(!before.exists() && !before.isSymLink());
         QDir().mkpath(QFileInfo(item.path).absolutePath()); // the name template's sub-folders
         VLRDLL_VerifiedRip_AddTrack(rip.get(), item.track, QFile::encodeName(item.path).constData());
     }
@@ -126,6 +130,12 @@ DiscRipReport DiscRipRun::Run(const Progress& progress)
         t.repaired = v.Repaired;
         t.readAgain = v.ReadAgain != 0;
         t.tagged = tagged_[i] != 0;
+        if (t.status == VLR_TRACK_CANCELLED) {
+            // The engine keeps a stopped track's part under the final name when that name was free; a
+            // part must not pass for the whole track, so it goes (an earlier file of the name stays).
+            t.earlierKept = !nameWasFree[i];
+            t.partialRemoved = nameWasFree[i] && QFile::remove(t.path);
+        }
         report.tracks.push_back(std::move(t));
     }
     return report;

@@ -37,10 +37,13 @@ struct DiscRipTrackResult {
     uint32_t repaired = 0;
     bool readAgain = false;
     bool tagged = false;
+    bool partialRemoved = false; // stopped: the part the engine kept under the final name was removed
+    bool earlierKept = false; // stopped: a file of that name was there before and stays as it was
 };
 
 // What the end report shows.
 struct DiscRipReport {
+    DriveLetter drive = 0; // the drive the disc was read from
     int32_t exitStatus = 1; // 0 done, 1 failed, 3 unreadable sectors, 4 verification failed, 130 stopped
     QString error; // why it failed
     QString summary; // the engine's summary line
@@ -49,6 +52,7 @@ struct DiscRipReport {
 
     // The files are all there (with silence or doubts noted when 3 or 4).
     bool Complete() const { return exitStatus == 0 || exitStatus == 3 || exitStatus == 4; }
+    bool Stopped() const { return exitStatus == 130; }
 };
 
 class DiscRipRun {

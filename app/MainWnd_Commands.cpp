@@ -71,11 +71,12 @@ void StartRip(TfmMainWnd* window, int32_t mode)
     const int result = dialog->exec();
     if (const DiscRipReport* report = dialog->WholeDiscReport()) {
         // The whole-disc rip ends with its report; a failure says why (a stop by the user says nothing).
-        if (result == mrOk) {
+        // A stopped rip ends with its report too: which tracks are complete, which files were removed.
+        if (result == mrOk || report->exitStatus == 130) {
             TRipReport(window, *report).exec();
-            if (dialog->CheckBox1->isChecked())
+            if (result == mrOk && dialog->CheckBox1->isChecked())
                 vellora::OpenLocalFile(dialog->Edit1->text(), window);
-        } else if (report->exitStatus != 130) {
+        } else {
             vellora::ShowBox(window,
                 QStringLiteral("The rip failed: ")
                     + (report->error.isEmpty() ? QStringLiteral("unknown reason") : report->error),
@@ -83,8 +84,12 @@ void StartRip(TfmMainWnd* window, int32_t mode)
         }
         return;
     }
-    if (result != mrOk)
+    if (result != mrOk) {
+        // A stop says what is complete and what became of the track it cut short.
+        if (dialog->StopReport().stopped)
+            vellora::ShowBox(window, RipStoppedText(dialog->StopReport()), vellora::BoxIcon::Warning);
         return;
+    }
     // Unreadable sectors make it no plain success: the files are whole, but with silence in them.
     const std::vector<UnreadableFile>& unreadable = dialog->UnreadableFiles();
     vellora::ShowBox(window, RipCompletionText(unreadable),

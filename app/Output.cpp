@@ -171,6 +171,7 @@ std::optional<int> TfmOutputSelect::RipWorker()
         return std::nullopt;
     unreadable_.clear();
     report_.reset();
+    stop_ = {};
     return start->plan.wholeDisc ? WholeDiscWorker(*start) : TrackWorker(*start);
 }
 
@@ -209,8 +210,11 @@ std::optional<int> TfmOutputSelect::TrackWorker(const RunStart& start)
             [this, mp3, drive = now->drive, fields, &start](const char* path) -> int32_t {
                 const QString file = QFile::decodeName(path);
                 QDir().mkpath(QFileInfo(file).absolutePath()); // the name template's sub-folders
-                return RipTrack(drive, fields.trackNumber, mp3, path)
-                    && TagRippedFile(file, fields, start.tags, start.disc.get());
+                if (!RipTrack(drive, fields.trackNumber, mp3, path)
+                    || !TagRippedFile(file, fields, start.tags, start.disc.get()))
+                    return 0;
+                stop_.complete << QFileInfo(file).fileName();
+                return 1;
             } };
     };
     return RunJobs(start.items, static_cast<uint32_t>(std::max<int32_t>(start.ticked, 1)), step);
@@ -299,7 +303,18 @@ int32_t TfmOutputSelect::RipTrack(DriveLetter drive, uint32_t track, bool mp3, c
     if (!rip)
         return 0;
     VLRDLL_TrackRip_SetOverwrite(rip.get(), 1);
-    if (VLRDLL_TrackRip_Run(rip.get(), RunProgress, static_cast<TRunDialog*>(this)) != VLR_RIP_DONE)
+    const QString file = QFile::decodeName(path);
+    const bool nameWasFree = !QFileInfo(file).exists() && !QFileInfo(file).isSymLink();
+    const int32_t status = VLRDLL_TrackRip_Run(rip.get(), RunProgress, static_cast<TRunDialog*>(this));
+    if (status == VLR_RIP_CANCELLED) {
+        // The engine keeps what it ripped before the stop under the final name when that name was free
+        // (an earlier file of that name stays instead): a part that would pass for the whole track goes.
+        stop_.stopped = true;
+        stop_.unfinished = QFileInfo(file).fileName();
+        stop_.unfinishedRemoved = nameWasFree && QFile::remove(file);
+        stop_.earlierKept = !nameWasFree;
+    }
+    if (status != VLR_RIP_DONE)
         return 0;
     if (const uint32_t lost = VLRDLL_TrackRip_UnreadableSectors(rip.get()))
         unreadable_.push_back({ QFileInfo(QFile::decodeName(path)).fileName(), lost });
@@ -308,15 +323,32 @@ int32_t TfmOutputSelect::RipTrack(DriveLetter drive, uint32_t track, bool mp3, c
 
 QString RipCompletionText(const std::vector<UnreadableFile>& unreadable)
 {
-    QString text = QStringLiteral("Convert completed! ");
     if (unreadable.empty())
-        return text;
-    text += QStringLiteral(
-        "\n\nSome sectors of the disc could not be read; these files hold silence in their place:");
+        return QStringLiteral("Convert completed! ");
+    // Not a success: the files are whole but hold silence where the disc gave nothing.
+    QString text = QStringLiteral("The rip finished with errors. Some sectors of the disc could not be read; "
+                                  "these files hold silence in their place:");
     for (const UnreadableFile& file : unreadable)
         text += QStringLiteral("\n%1: %2 %3")
                     .arg(file.name)
                     .arg(file.sectors)
                     .arg(file.sectors == 1 ? QStringLiteral("sector") : QStringLiteral("sectors"));
+    text += QStringLiteral("\n\nClean the disc and rip these tracks again with the secure read mode "
+                           "(File > Options), or try another drive.");
+    return text;
+}
+
+QString RipStoppedText(const RipStopReport& stop)
+{
+    QString text = QStringLiteral("The rip was stopped.");
+    text += stop.complete.isEmpty()
+        ? QStringLiteral("\n\nNo track was ripped completely.")
+        : QStringLiteral("\n\nComplete: ") + stop.complete.join(QStringLiteral(", "));
+    if (!stop.unfinished.isEmpty()) {
+        text += QStringLiteral("\n\n") + stop.unfinished + QStringLiteral(" was not finished: ");
+        text += stop.unfinishedRemoved ? QStringLiteral("its partial file was removed.")
+            : stop.earlierKept         ? QStringLiteral("the earlier file of that name was kept.")
+                                       : QStringLiteral("its partial file could not be removed.");
+    }
     return text;
 }

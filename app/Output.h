@@ -10,6 +10,7 @@
 #include "vlr_dll.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -52,6 +53,15 @@ struct UnreadableFile {
     uint32_t sectors = 0;
 };
 
+// What a run that the user stopped left behind (the one-by-one rip).
+struct RipStopReport {
+    bool stopped = false; // the engine stopped a track at the user's request
+    QStringList complete; // names of the files the run completed, in rip order
+    QString unfinished; // the name of the file whose track was stopped
+    bool unfinishedRemoved = false; // its part was removed
+    bool earlierKept = false; // a file of that name was there before and stays as it was
+};
+
 class TfmOutputSelect : public TRunDialog {
     Q_OBJECT
 
@@ -82,6 +92,8 @@ public:
     const std::vector<UnreadableFile>& UnreadableFiles() const { return unreadable_; }
     // After a whole-disc run (GUI thread): its results; null when the run took the per-track way.
     const DiscRipReport* WholeDiscReport() const { return report_ ? &*report_ : nullptr; }
+    // After a one-by-one run (GUI thread): what a stop left behind.
+    const RipStopReport& StopReport() const { return stop_; }
 
 public Q_SLOTS:
     void FlatButton1Click();
@@ -103,11 +115,14 @@ private:
     const RipTrackSource& tracks_;
     std::vector<UnreadableFile> unreadable_; // written by the worker, read once it has ended
     std::optional<DiscRipReport> report_; // the same
+    RipStopReport stop_; // the same
 };
 
-// The message at the end of a run that went through the whole list: "Convert completed! ", and when
-// sectors could not be read, which files hold silence for them.
+// The message at the end of a run that went through the whole list: "Convert completed! ", or, when
+// sectors could not be read, no success: which files hold silence for them and what to do.
 QString RipCompletionText(const std::vector<UnreadableFile>& unreadable);
+// The message after a run the user stopped: which files are complete, what became of the stopped one.
+QString RipStoppedText(const RipStopReport& stop);
 
 // The dialog while it exists (set by its creation, cleared by its destruction). While it is set, disc
 // notices must not rebuild the track list the worker reads.

@@ -22,8 +22,10 @@ struct RipReportRow {
 };
 RipReportRow DescribeTrack(const DiscRipTrackResult& track);
 
-// The heading: "Convert completed! ", with what needs a look when the run was not clean.
+// The heading: "Convert completed! " for a clean rip only; otherwise what happened.
 QString RipReportHeading(const DiscRipReport& report);
+// What to do about a rip that was not clean ("" for a clean one).
+QString RipReportAdvice(const DiscRipReport& report);
 
 class TRipReport : public QDialog {
     Q_OBJECT
@@ -33,8 +35,14 @@ public:
 
     QLabel* LabelHeading = nullptr;
     QLabel* LabelSummary = nullptr;
+    QLabel* LabelAdvice = nullptr; // what to do, when the rip was not clean
     QTreeWidget* ListTracks = nullptr;
     QLineEdit* EditLog = nullptr; // the log's path, selectable to copy
     QPushButton* ButtonOpenLog = nullptr;
+    QPushButton* ButtonFindOffset = nullptr; // shown when tracks do not match the database
     QPushButton* ButtonOk = nullptr;
+
+private:
+    // Measures the drive's read offset and offers it for the next rips.
+    void FindOffset(DriveLetter drive);
 };

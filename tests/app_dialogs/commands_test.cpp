@@ -213,9 +213,10 @@ TEST_F(Commands, UnreadableSectorsAreToldAtTheEndOfTheRip)
     w->CDtoWAV1Click();
     ASSERT_EQ(boxTexts(),
         (std::vector<std::string> {
-            "Convert completed! \n\nSome sectors of the disc could not be read; these "
+            "The rip finished with errors. Some sectors of the disc could not be read; these "
             "files hold silence in their place:\nMusic 2.WAV: 40 sectors\n"
-            "Music 3.WAV: 1 sector" }));
+            "Music 3.WAV: 1 sector\n\nClean the disc and rip these tracks again with the secure read "
+            "mode (File > Options), or try another drive." }));
     EXPECT_EQ(boxes.boxes[0].icon, vellora::BoxIcon::Warning);
     // The file carries tags after its audio: the data chunk's own size tells the audio's length.
     QFile wav(outFolder + "/Music 2.WAV");

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
@@ -317,8 +318,12 @@ TEST_F(WholeDiscRip, EndReportListsEachTracksVerdictAndOffersTheLog)
     EXPECT_EQ(report->tracks[2].arResult, VLR_AR_NOT_ACCURATE);
 
     TRipReport shown(nullptr, *report);
+    // Not a success: no "completed", not in the success colour, and what to do about it.
     EXPECT_EQ(shown.LabelHeading->text(),
-        QStringLiteral("Convert completed! Some tracks could not be proven right."));
+        QStringLiteral("The rip finished, but 1 track does not match the AccurateRip database."));
+    EXPECT_FALSE(shown.LabelHeading->styleSheet().contains(QStringLiteral("#800080")));
+    EXPECT_TRUE(shown.LabelAdvice->text().contains(QStringLiteral("secure read mode")));
+    EXPECT_FALSE(shown.LabelAdvice->isHidden());
     ASSERT_EQ(shown.ListTracks->topLevelItemCount(), 3);
     const QTreeWidgetItem* first = shown.ListTracks->topLevelItem(0);
     EXPECT_EQ(first->text(0), QStringLiteral("1"));
@@ -329,6 +334,72 @@ TEST_F(WholeDiscRip, EndReportListsEachTracksVerdictAndOffersTheLog)
     EXPECT_TRUE(shown.ButtonOpenLog->isEnabled());
     const std::string log = testsupport::readText(report->logPath.toStdString());
     EXPECT_NE(log.find("Song 1.flac"), std::string::npos);
+
+    // The read offset is measured on the spot; this disc's tracks are too short for it, which is said.
+    ASSERT_FALSE(shown.ButtonFindOffset->isHidden());
+    shown.ButtonFindOffset->click();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.startsWith(
+        QStringLiteral("The read offset could not be found: no track of this disc is long enough")))
+        << boxes.boxes[0].text.toStdString();
+    EXPECT_EQ(boxes.boxes[0].icon, vellora::BoxIcon::Error);
+    EXPECT_TRUE(shown.ButtonFindOffset->isEnabled());
+
+    // A clean rip keeps the success heading, without advice or the offset button.
+    DiscRipReport clean = *report;
+    clean.exitStatus = 0;
+    for (DiscRipTrackResult& t : clean.tracks)
+        t.arResult = VLR_AR_ACCURATE;
+    TRipReport good(nullptr, clean);
+    EXPECT_EQ(good.LabelHeading->text(), QStringLiteral("Convert completed! "));
+    EXPECT_TRUE(good.LabelAdvice->isHidden());
+    EXPECT_TRUE(good.ButtonFindOffset->isHidden());
+}
+
+// A stop during the whole-disc rip: a track cut short leaves no file (its part is removed), the complete
+// ones stay, and the report says which is which.
+TEST(WholeDiscStop, TracksCutShortLeaveNoFileAndTheReportSaysWhatIsComplete)
+{
+    guitest::ScopedSettings settings;
+    guitest::BoxRecorder boxes;
+    dialogtest::MappedDisc disc { { 40, 6000, 40 } };
+    testsupport::ScopedTempDir out;
+    const QString folder = QString::fromStdString(out.path().string());
+    RipSettings s = ReadRipSettings();
+    s.format = RipFormat::Flac;
+    WriteRipSettings(s);
+    RowList rows = RowList::musicRows(3);
+    TfmOutputSelect dialog(nullptr, rows);
+    dialog.Mode = kRipModeFlac;
+    dialog.Edit1->setText(folder);
+    QObject::connect(dialog.FlatGauge1, &QProgressBar::valueChanged, &dialog, [&dialog](int value) {
+        if (value >= 20)
+            dialog.FlatButton4->click();
+    });
+
+    EXPECT_EQ(pressAndRun(dialog, dialog.FlatButton2), mrCancel);
+
+    const DiscRipReport* report = dialog.WholeDiscReport();
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->Stopped());
+    ASSERT_EQ(report->tracks.size(), 3u);
+    EXPECT_EQ(report->tracks[0].status, VLR_TRACK_DONE);
+    EXPECT_EQ(report->tracks[1].status, VLR_TRACK_CANCELLED);
+    EXPECT_TRUE(report->tracks[1].partialRemoved);
+    for (const DiscRipTrackResult& t : report->tracks)
+        EXPECT_EQ(QFile::exists(t.path), t.status == VLR_TRACK_DONE) << t.track;
+    const QStringList hidden
+        = QDir(folder).entryList({ QStringLiteral(".*partial*") }, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(' ').toStdString();
+
+    TRipReport shown(nullptr, *report);
+    // The reader goes on to track 3 while track 2 is encoded, so track 3 may be complete too.
+    const auto done = std::count_if(report->tracks.begin(), report->tracks.end(),
+        [](const DiscRipTrackResult& t) { return t.status == VLR_TRACK_DONE; });
+    EXPECT_EQ(shown.LabelHeading->text(),
+        QStringLiteral("The rip was stopped: %1 of 3 tracks complete.").arg(done));
+    EXPECT_EQ(shown.ListTracks->topLevelItem(1)->text(2), QStringLiteral("stopped, unfinished file removed"));
+    EXPECT_FALSE(shown.LabelAdvice->isHidden());
 }
 
 TEST(HiddenTrack, RippedAsTrackZeroBeforeTrackOneWhenAsked)
@@ -381,6 +452,14 @@ TEST(RipReportRows, StatusesAndSectorsInWords)
         t.readAgain = again;
         return t;
     };
+    const auto removed = [](DiscRipTrackResult t) {
+        t.partialRemoved = true;
+        return t;
+    };
+    const auto kept = [](DiscRipTrackResult t) {
+        t.earlierKept = true;
+        return t;
+    };
     const struct {
         DiscRipTrackResult track;
         RipReportRow row;
@@ -389,6 +468,9 @@ TEST(RipReportRows, StatusesAndSectorsInWords)
         { track(2, VLR_TRACK_DONE, "not accurate", 3, 1, 2, true),
             { "2", "02.flac", "not accurate", "3 unreadable, 1 unstable, 2 repaired, read again" } },
         { track(3, VLR_TRACK_CANCELLED), { "3", "03.flac", "stopped, file incomplete", "" } },
+        { removed(track(5, VLR_TRACK_CANCELLED)),
+            { "5", "05.flac", "stopped, unfinished file removed", "" } },
+        { kept(track(6, VLR_TRACK_CANCELLED)), { "6", "06.flac", "stopped, earlier file kept", "" } },
         { track(4, VLR_TRACK_FAILED), { "4", "04.flac", "failed, no file", "" } },
         { track(0, VLR_TRACK_DONE, "not checked"), { "hidden", "00.flac", "not checked", "" } },
     };

@@ -199,6 +199,41 @@ TEST_F(RipDialog, StopAndCloseBoxEndWithCancelAndKeepFinishedFiles)
     }
 }
 
+// A stop in the middle of a track whose name was free: the engine's part of it goes, so no file that
+// looks complete is left; the message says which files are complete.
+TEST_F(RipDialog, StopInsideATrackRemovesItsPartAndTellsWhatIsComplete)
+{
+    dialogtest::MappedDisc longer { { 40, 6000, 40 } };
+    RowList list = RowList::musicRows(3);
+    TfmOutputSelect dialog(nullptr, list);
+    dialog.Mode = kRipModeWav;
+    dialog.Edit1->setText(folder);
+    // Track 2 is under way once the gauge passes a third.
+    QObject::connect(dialog.FlatGauge1, &QProgressBar::valueChanged, &dialog, [&dialog](int value) {
+        if (value >= 40)
+            dialog.FlatButton4->click();
+    });
+
+    EXPECT_EQ(pressAndRun(dialog, dialog.FlatButton2), mrCancel);
+
+    const RipStopReport& stop = dialog.StopReport();
+    EXPECT_TRUE(stop.stopped);
+    EXPECT_EQ(stop.complete, QStringList { QStringLiteral("Music 1.WAV") });
+    EXPECT_EQ(stop.unfinished, QStringLiteral("Music 2.WAV"));
+    EXPECT_TRUE(stop.unfinishedRemoved);
+    EXPECT_EQ(filesInFolder(), QStringList { QStringLiteral("Music 1.WAV") }) << "no part, no hidden partial";
+    EXPECT_EQ(RipStoppedText(stop),
+        QStringLiteral("The rip was stopped.\n\nComplete: Music 1.WAV\n\nMusic 2.WAV was not finished: its "
+                       "partial file was removed."));
+    RipStopReport none;
+    none.stopped = true;
+    none.unfinished = QStringLiteral("Music 1.WAV");
+    none.earlierKept = true;
+    EXPECT_EQ(RipStoppedText(none),
+        QStringLiteral("The rip was stopped.\n\nNo track was ripped completely.\n\nMusic 1.WAV was not "
+                       "finished: the earlier file of that name was kept."));
+}
+
 // The modal loop ended from outside while the worker still has tracks to go (the application quitting):
 // freeing the dialog stops the run and waits for its worker, which may be waiting for the GUI thread.
 TEST_F(RipDialog, FreeingTheDialogDuringARunStopsAndWaitsForItsWorker)
