@@ -110,9 +110,9 @@ TAboutBox::TAboutBox(QWidget* owner)
 void TAboutBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // Centred on the screen, not on its owner.
+    // Centred on the main window that owns it, frame included, like every dialog.
     if (!event->spontaneous())
-        vellora::CentreWindow(this, nullptr);
+        vellora::CentreWindow(this, parentWidget());
 }
 
 void TAboutBox::UrlHomeClick()

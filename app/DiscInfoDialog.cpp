@@ -1,6 +1,7 @@
 #include "DiscInfoDialog.h"
 
 #include "CoverImage.h"
+#include "WindowPlacement.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -12,8 +13,13 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -74,7 +80,18 @@ void TDiscInfoDialog::build()
 {
     setObjectName(QStringLiteral("DiscInfoDialog"));
     setWindowTitle(QStringLiteral("Disc information"));
-    auto* layout = new QVBoxLayout(this);
+    // Everything but OK and Cancel scrolls: on a small screen (or at twice the scale) the dialog is cut to
+    // the screen and the buttons stay in reach.
+    auto* outer = new QVBoxLayout(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
 
     auto* top = new QHBoxLayout;
     top->addWidget(plainLabel(QStringLiteral("Match:"), this));
@@ -147,7 +164,7 @@ void TDiscInfoDialog::build()
     layout->addWidget(Status);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addWidget(buttons);
+    outer->addWidget(buttons);
     resize(620, 520);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -166,6 +183,22 @@ void TDiscInfoDialog::build()
         storeEdits();
         showMatch(index);
     });
+}
+
+void TDiscInfoDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // Within the screen's free area, frame included, then centred on the main window.
+    if (const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen()) {
+        const QRect area = screen->availableGeometry();
+        const QMargins frame = vellora::KnownFrame();
+        const int width = std::min(620, area.width() - frame.left() - frame.right());
+        const int height = std::min(520, area.height() - frame.top() - frame.bottom());
+        resize(std::max(width, 200), std::max(height, 150));
+    }
+    vellora::CentreWindow(this, parentWidget());
 }
 
 void TDiscInfoDialog::lookUp(int source)

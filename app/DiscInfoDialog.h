@@ -40,6 +40,9 @@ public:
     QPushButton* LookUpButton = nullptr;
     QPushButton* SaveButton = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void build();
     void lookupEnded();

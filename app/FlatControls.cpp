@@ -14,16 +14,18 @@ const QString kButtonStyle = QStringLiteral(
     "QPushButton { background: #D2DCEA; border: 1px solid #5B71A2; color: #000000; padding: 0px; }"
     "QPushButton:hover { background: #E4EAF3; }"
     "QPushButton:pressed { background: #B7C9E6; }"
-    "QPushButton:focus { border: 1px solid #3E4857; }"
+    // The focused button shows it plainly: a double-weight dark border.
+    "QPushButton:focus { border: 2px solid #3E4857; }"
     "QPushButton:disabled { color: #7A7A7A; border-color: #9AA8C4; }");
 
 const QString kEditStyle = QStringLiteral(
     "QLineEdit { background: #FFFFFF; border: 1px solid #5B71A2; color: #000000; padding: 0px 2px; }"
-    "QLineEdit:focus { border: 1px solid #3E4857; }"
+    "QLineEdit:focus { border: 2px solid #3E4857; padding: 0px 1px; }"
     "QLineEdit:read-only { background: #F4F6FA; }");
 
 const QString kCheckBoxStyle = QStringLiteral(
-    "QCheckBox { color: #000000; spacing: 5px; }"
+    "QCheckBox { color: #000000; spacing: 5px; border: 1px solid transparent; }"
+    "QCheckBox:focus { border: 1px dotted #3E4857; }"
     "QCheckBox::indicator { width: 11px; height: 11px; border: 1px solid #5B71A2; background: #FFFFFF; }"
     "QCheckBox::indicator:hover { border: 1px solid #3E4857; }"
     "QCheckBox::indicator:checked { image: url(:/skin/menu_check.png); }");

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <utility>
@@ -65,6 +66,8 @@ TfmMainWnd::TfmMainWnd(const vellora::EngineEntry& engine)
     ConnectHandlers();
     InstallKeyboard();
     FormCreate();
+    // The keyboard starts on the track list (not on the first picture button, the user guide's).
+    ListView1->setFocus(Qt::OtherFocusReason);
     // Placed in the centre of the desktop when it first shows.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
@@ -81,6 +84,7 @@ void TfmMainWnd::FormCreate()
     draggingPosition_ = false;
     draggingVolume_ = false;
     BuildWindowRegion();
+    ShowRipFormat();
     DiscFormCreate();
 }
 

@@ -252,6 +252,9 @@ public Q_SLOTS:
     void MP3toWAV2Click();
     void ImageButton6Click();
     void Options2Click();
+    // The large rip button's pictures and hint follow the format the options choose: "CD to FLAC" for
+    // FLAC, else the MP3 ones (MainWnd_Form.cpp).
+    void ShowRipFormat();
 
     // --- Disc metadata (MainWnd_Meta.cpp) ---
     // Opens the disc information dialog for the current disc; its result becomes the window's record.

@@ -164,4 +164,5 @@ void TfmMainWnd::Options2Click()
 {
     TfmOptions dialog(this);
     dialog.exec();
+    ShowRipFormat();
 }

@@ -4,6 +4,8 @@
 #include "ImageButton.h"
 #include "MainWnd.h"
 
+#include "RipSettings.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -118,6 +120,20 @@ QLabel* makeStripLabel(QWidget* strip, const QString& caption, int x)
 }
 
 } // namespace
+
+void TfmMainWnd::ShowRipFormat()
+{
+    const bool flac = ReadRipSettings().format == RipFormat::Flac;
+    const QString picture = flac ? QStringLiteral("cd2flac") : QStringLiteral("cd2mp3");
+    const QPixmap normal = skin(picture + QStringLiteral("_normal"));
+    const QPixmap up = skin(picture + QStringLiteral("_up"));
+    ImageButton1->SetNormalBitMap(normal);
+    ImageButton1->SetUpBitMap(up);
+    ImageButton1->SetDownBitMap(skin(picture + QStringLiteral("_down")));
+    // Pointer over it or focus on it: the up look, as before the change.
+    ImageButton1->SetPicture(ImageButton1->Hovering() || ImageButton1->hasFocus() ? up : normal);
+    ImageButton1->SetHint(flac ? QStringLiteral("Convert CD to FLAC") : QStringLiteral("Convert CD to MP3"));
+}
 
 void TfmMainWnd::CreateControls()
 {
@@ -255,9 +271,11 @@ void TfmMainWnd::CreateControls()
     ListView1->header()->setStretchLastSection(false);
     ListView1->setIconSize(QSize(16, 16));
     ListView1->setFrameShape(QFrame::NoFrame);
-    // The selection looks the same whether or not the list has the focus.
+    // The selection looks the same whether or not the list has the focus; the focus shows as a light
+    // edge round the list (drawn in the background colour without it, so nothing moves).
     ListView1->setStyleSheet(QStringLiteral(
-        "QTreeWidget { color: #D2DCEA; background-color: #3E4857; border: none; outline: 0; }"
+        "QTreeWidget { color: #D2DCEA; background-color: #3E4857; border: 1px solid #3E4857; outline: 0; }"
+        "QTreeWidget:focus { border: 1px solid #8EAAD9; }"
         "QTreeWidget::item:selected { color: #FFFFFF; background-color: #7588B1; }"
         "QScrollBar:vertical { background: #404A59; width: 12px; margin: 0px; border: none; }"
         "QScrollBar::handle:vertical { background: #8EAAD9; min-height: 20px; border: none; }"

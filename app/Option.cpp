@@ -114,6 +114,7 @@ TfmOptions::TfmOptions(QWidget* owner)
     setTabOrder(Rip.SpinOffset, Rip.CheckId3v1);
     setTabOrder(Rip.CheckId3v1, Rip.CheckHiddenTrack);
     setTabOrder(Rip.CheckHiddenTrack, FlatButton1);
+    connect(Rip.ComboFormat, &QComboBox::currentIndexChanged, this, [this] { FollowFormat(); });
     connect(FlatButton1, &QPushButton::clicked, this, &TfmOptions::FlatButton1Click);
     connect(FlatButton2, &QPushButton::clicked, this, [this] { done(2); });
 }
@@ -140,9 +141,9 @@ void TfmOptions::showEvent(QShowEvent* event)
 {
     FormShow();
     QDialog::showEvent(event);
-    // Centred on the desktop (the owner's screen), frame included, not on its owner.
+    // Centred on the main window that owns it, frame included, like every dialog.
     if (!event->spontaneous())
-        vellora::CentreWindow(this, nullptr);
+        vellora::CentreWindow(this, parentWidget());
 }
 
 void TfmOptions::FormShow()
@@ -156,7 +157,19 @@ void TfmOptions::FormShow()
     const TagSettings tags = ReadTagSettings();
     Tags.Show(tags);
     Rip.Show(ReadRipSettings(), tags);
+    FollowFormat();
     FlatButton1->setFocus();
+}
+
+void TfmOptions::FollowFormat()
+{
+    const bool cbr = static_cast<RipFormat>(Rip.ComboFormat->currentData().toInt()) == RipFormat::Mp3Cbr;
+    TrackBar1->setEnabled(cbr);
+    LabelBitRate->setEnabled(cbr);
+    TrackBar1->setToolTip(cbr
+            ? QString()
+            : QStringLiteral("The bit rate is for constant-rate MP3 (and the file converter); "
+                             "the format chosen sets its quality on the right."));
 }
 
 void TfmOptions::FlatButton1Click()

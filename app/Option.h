@@ -57,6 +57,8 @@ protected:
 
 private:
     void FormShow();
+    // The slider sets the constant bit rate: it is off while the format chosen is VBR or FLAC.
+    void FollowFormat();
 
     GlobalOptionBlock options_ {};
 };

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTreeWidget>
 #include <algorithm>
 #include <atomic>
@@ -203,6 +204,14 @@ TRipReport::TRipReport(QWidget* owner, const DiscRipReport& report)
     ButtonOk->setDefault(true);
     connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
     setFixedSize(width, top + 33);
+}
+
+void TRipReport::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Centred on the main window, frame included, as the rip dialog before it.
+    if (!event->spontaneous())
+        vellora::CentreWindow(this, parentWidget());
 }
 
 void TRipReport::FindOffset(DriveLetter drive)

@@ -42,6 +42,9 @@ public:
     QPushButton* ButtonFindOffset = nullptr; // shown when tracks do not match the database
     QPushButton* ButtonOk = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // Measures the drive's read offset and offers it for the next rips.
     void FindOffset(DriveLetter drive);

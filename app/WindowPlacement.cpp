@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace vellora {
 
 namespace {
@@ -57,8 +59,17 @@ void place(QWidget* window, const QWidget* anchor, const QMargins& frame)
     if (area.isEmpty())
         return;
     const QSize outer = window->size().grownBy(frame);
-    const QPoint frameTopLeft(
+    QPoint frameTopLeft(
         area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    // A main window near the screen's edge would push the dialog off it: the dialog stays on the screen.
+    const QScreen* screen = anchor && anchor->isVisible() ? anchor->screen() : nullptr;
+    if (screen) {
+        const QRect free = screen->availableGeometry();
+        frameTopLeft.setX(
+            std::max(free.left(), std::min(frameTopLeft.x(), free.right() + 1 - outer.width())));
+        frameTopLeft.setY(
+            std::max(free.top(), std::min(frameTopLeft.y(), free.bottom() + 1 - outer.height())));
+    }
     // The client area's place: the toolkit would turn a frame position into one with the frame it knows,
     // which is none before the window is mapped.
     window->setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), window->size()));
@@ -159,6 +170,13 @@ void CentreWindow(QWidget* window, const QWidget* anchor)
     // Offscreen and bare X servers draw no frame; with a window manager the real one shows up once mapped.
     if (!known && QGuiApplication::platformName() != QLatin1String("offscreen"))
         new FramePlacer(window, anchor, frame);
+}
+
+QMargins KnownFrame()
+{
+    // Before any frame was seen: a usual title bar and border.
+    const QMargins known = knownFrame();
+    return known.isNull() ? QMargins(4, 28, 4, 4) : known;
 }
 
 void SetApplicationTitle()

@@ -2,6 +2,7 @@
 // they carry and the application's title.
 #pragma once
 
+#include <QMargins>
 #include <Qt>
 
 class QWidget;
@@ -17,6 +18,10 @@ inline constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindow
 // the anchor's screen when the anchor is null or not shown yet. Window managers add their frame only after
 // the window is mapped: when its size was still unknown here, the window is placed again once it is.
 void CentreWindow(QWidget* window, const QWidget* anchor);
+
+// The frame the window manager draws around our windows, as last seen (a usual one before any was seen):
+// for sizing a window to the screen before it is shown.
+QMargins KnownFrame();
 
 // Keeps a modal dialog from being minimised. Some window managers offer every dialog a minimise button
 // whatever the dialog asks for, and minimising a modal dialog takes its owner along: the whole program

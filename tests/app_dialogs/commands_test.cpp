@@ -3,8 +3,10 @@
 // surviving a restart of the window.
 #include "Base.h"
 #include "Converter.h"
+#include "ImageButton.h"
 #include "Option.h"
 #include "Output.h"
+#include "RipOptionsBox.h"
 #include "RipReport.h"
 #include "RipSettings.h"
 #include "TagSettings.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -313,6 +316,41 @@ TEST_F(Commands, ConversionCommandsReportTheirDirection)
         (std::vector<std::string> { "Convert WAV to MP3 completed! ", "Convert MP3 to WAV completed! " }));
     EXPECT_EQ(catcher.opened, (QStringList { targetFolder, targetFolder }));
     EXPECT_TRUE(QFile::exists(targetFolder + QStringLiteral("/source.WAV")));
+}
+
+TEST_F(Commands, RipButtonAndBitRateSliderFollowTheFormat)
+{
+    const std::string disc = writeDisc("d", audioTracks({ 75 }));
+    openWindow("D=" + disc);
+    EXPECT_EQ(w->ImageButton1->Hint(), QStringLiteral("Convert CD to MP3"));
+    const auto picture = [](const char* name) { return QPixmap(QString::fromLatin1(name)).toImage(); };
+    EXPECT_EQ(w->ImageButton1->NormalBitMap().toImage(), picture(":/skin/cd2mp3_normal.png"));
+    whenShown<TfmOptions>(fmOptions, [](TfmOptions& dialog) {
+        QComboBox* format = dialog.Rip.ComboFormat;
+        EXPECT_TRUE(dialog.TrackBar1->isEnabled());
+        const struct {
+            RipFormat format;
+            bool slider;
+        } cases[] = { { RipFormat::Mp3Vbr, false }, { RipFormat::Mp3Cbr, true }, { RipFormat::Flac, false } };
+        for (const auto& c : cases) {
+            format->setCurrentIndex(format->findData(int(c.format)));
+            EXPECT_EQ(dialog.TrackBar1->isEnabled(), c.slider) << int(c.format);
+        }
+        dialog.FlatButton1->click();
+    });
+    w->Options2Click();
+    EXPECT_EQ(w->ImageButton1->Hint(), QStringLiteral("Convert CD to FLAC"));
+    EXPECT_EQ(w->ImageButton1->NormalBitMap().toImage(), picture(":/skin/cd2flac_normal.png"));
+    EXPECT_EQ(w->ImageButton1->UpBitMap().toImage(), picture(":/skin/cd2flac_up.png"));
+    // The next start shows it too, and the dialog opens with the slider off.
+    closeWindow();
+    openWindow("D=" + disc);
+    EXPECT_EQ(w->ImageButton1->Hint(), QStringLiteral("Convert CD to FLAC"));
+    whenShown<TfmOptions>(fmOptions, [](TfmOptions& dialog) {
+        EXPECT_FALSE(dialog.TrackBar1->isEnabled());
+        dialog.FlatButton2->click();
+    });
+    w->Options2Click();
 }
 
 TEST_F(Commands, OptionsSurviveARestartOfTheWindow)

@@ -6,6 +6,7 @@
 #include "Converter.h"
 #include "Option.h"
 #include "Output.h"
+#include "RipReport.h"
 #include "dialog_test_support.h"
 
 #include <QApplication>
@@ -108,11 +109,14 @@ TEST(DialogFrame, AMinimisedDialogComesBack)
     EXPECT_TRUE(back);
 }
 
-TEST(DialogPlacement, BoxesAndRunDialogsCentreOnTheirOwnerOptionsAndAboutOnTheScreen)
+TEST(DialogPlacement, BoxesDialogsAndReportsCentreOnTheirOwner)
 {
     guitest::ScopedSettings settings;
     Owner owner;
+    // Off the screen's centre, with room around it for the larger dialogs.
+    owner.widget.move(100, 150);
     const QRect ownerArea = owner.widget.frameGeometry();
+    ASSERT_NE(centreOf(ownerArea), centreOf(screenArea()));
 
     whenModalOpens([&](QWidget& box) { expectCentredOn(box, ownerArea, "box"); });
     vellora::ShowBox(&owner.widget, QStringLiteral("a box on its owner"), vellora::BoxIcon::Error);
@@ -125,13 +129,32 @@ TEST(DialogPlacement, BoxesAndRunDialogsCentreOnTheirOwnerOptionsAndAboutOnTheSc
     whenModalOpens([&](QWidget& shown) { expectCentredOn(shown, ownerArea, "converter dialog"); });
     converter.exec();
 
-    // These two are centred on the desktop, not on their owner.
     TfmOptions options(&owner.widget);
-    whenModalOpens([&](QWidget& shown) { expectCentredOn(shown, screenArea(), "options dialog"); });
+    whenModalOpens([&](QWidget& shown) { expectCentredOn(shown, ownerArea, "options dialog"); });
     options.exec();
     TAboutBox about(&owner.widget);
-    whenModalOpens([&](QWidget& shown) { expectCentredOn(shown, screenArea(), "about box"); });
+    whenModalOpens([&](QWidget& shown) { expectCentredOn(shown, ownerArea, "about box"); });
     about.exec();
+    DiscRipReport result;
+    result.exitStatus = 0;
+    TRipReport report(&owner.widget, result);
+    whenModalOpens([&](QWidget& shown) { expectCentredOn(shown, ownerArea, "rip report"); });
+    report.exec();
+}
+
+TEST(DialogPlacement, ADialogOfAWindowAtTheScreensEdgeStaysOnTheScreen)
+{
+    guitest::ScopedSettings settings;
+    Owner owner;
+    owner.widget.move(screenArea().topLeft());
+    DiscRipReport result;
+    result.exitStatus = 0;
+    TRipReport report(&owner.widget, result); // wider than the window
+    whenModalOpens([&](QWidget& shown) {
+        EXPECT_TRUE(screenArea().contains(shown.frameGeometry()))
+            << shown.frameGeometry().x() << "," << shown.frameGeometry().y();
+    });
+    report.exec();
 }
 
 TEST(DialogPlacement, ABoxWhoseOwnerIsNotShownYetSitsInTheMiddleOfTheScreen)

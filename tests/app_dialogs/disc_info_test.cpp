@@ -4,8 +4,12 @@
 #include "main_window_fixture.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -70,4 +74,32 @@ TEST_F(DiscInfo, StoredAlbumShowsAndEditedTitlesReachTheList)
     w->N21Click();
     EXPECT_EQ(w->AlbumLabel->text(), QString());
     EXPECT_EQ(w->DiscMetadata(), nullptr);
+}
+
+// On a small screen, or at twice the scale (run again with QT_SCALE_FACTOR=2), the dialog keeps to the
+// screen's free area, centred on the main window where it can, and its fields scroll instead.
+TEST_F(DiscInfo, FitsTheScreenOrScrolls)
+{
+    openWindow("D=" + writeDisc("d", audioTracks({ 75, 75, 75 })));
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TDiscInfoDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const QRect free = dialog->screen()->availableGeometry();
+        EXPECT_TRUE(free.contains(dialog->frameGeometry()))
+            << "dialog " << dialog->frameGeometry().width() << "x" << dialog->frameGeometry().height()
+            << " on a free area of " << free.width() << "x" << free.height();
+        auto* scroll = dialog->findChild<QScrollArea*>(QStringLiteral("Scroll"));
+        ASSERT_NE(scroll, nullptr);
+        const QWidget* content = scroll->widget();
+        // Whatever does not fit can be scrolled to.
+        if (content->minimumSizeHint().height() > scroll->viewport()->height()) {
+            EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+        }
+        EXPECT_TRUE(dialog->findChild<QDialogButtonBox*>()->isVisible());
+        looked = true;
+        dialog->reject();
+    });
+    w->DiscInfoClick();
+    EXPECT_TRUE(looked);
 }

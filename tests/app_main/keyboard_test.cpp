@@ -77,6 +77,18 @@ TEST_F(Keyboard, ListKeysTickUntickAndPlayTheSelectedRow)
     EXPECT_TRUE(boxTexts().empty());
 }
 
+TEST_F(Keyboard, FocusStartsOnTheTrackListAndShows)
+{
+    open(2);
+    EXPECT_EQ(focused(), "ListView1") << "Enter must not open the user guide";
+    // The list's edge changes with the focus; a picture button shows its up look.
+    EXPECT_TRUE(w->ListView1->styleSheet().contains(QStringLiteral("QTreeWidget:focus")));
+    const QImage withFocus = w->ListView1->grab().toImage();
+    w->IB_Stop->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(w->ListView1->grab().toImage(), withFocus);
+    EXPECT_EQ(w->IB_Stop->pixmap().toImage(), w->IB_Stop->UpBitMap().toImage());
+}
+
 TEST_F(Keyboard, TabVisitsTheNamedPictureButtonsAndSpacePressesThem)
 {
     open(2);

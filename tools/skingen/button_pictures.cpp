@@ -94,14 +94,25 @@ QImage convertButton(
     return image;
 }
 
-void cdToMp3Art(QPainter& p, const QRectF& b)
+// A disc, an arrow and a note over the format's name.
+void cdToFormatArt(QPainter& p, const QRectF& b, const QString& format)
 {
     drawDisc(p, QPointF(b.left() + 30, b.center().y() - 2), 29);
     drawArrow(p, QRectF(b.left() + 52, b.center().y() - 9, 18, 18), kToolbar);
     drawNote(p, QRectF(b.right() - 26, b.center().y() - 17, 26, 32), kSlate);
     p.setFont(boldFont(10));
     p.setPen(kSlate);
-    p.drawText(QRectF(b.right() - 32, b.center().y() + 17, 34, 14), Qt::AlignCenter, QStringLiteral("MP3"));
+    p.drawText(QRectF(b.right() - 36, b.center().y() + 17, 42, 14), Qt::AlignCenter, format);
+}
+
+void cdToMp3Art(QPainter& p, const QRectF& b)
+{
+    cdToFormatArt(p, b, QStringLiteral("MP3"));
+}
+
+void cdToFlacArt(QPainter& p, const QRectF& b)
+{
+    cdToFormatArt(p, b, QStringLiteral("FLAC"));
 }
 
 void mp3ToWavArt(QPainter& p, const QRectF& b)
@@ -304,6 +315,8 @@ void paintButtonPictures(Pictures& out)
 
     addLooks(out, QStringLiteral("cd2mp3"),
         [](Look l) { return convertButton(l, cdToMp3Art, QStringLiteral("CD to MP3")); });
+    addLooks(out, QStringLiteral("cd2flac"),
+        [](Look l) { return convertButton(l, cdToFlacArt, QStringLiteral("CD to FLAC")); });
     addLooks(out, QStringLiteral("mp32wav"),
         [](Look l) { return convertButton(l, mp3ToWavArt, QStringLiteral("MP3 to WAV")); });
 
