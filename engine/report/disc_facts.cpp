@@ -1,7 +1,5 @@
 #include "report/disc_facts.h"
 
-#include "report/gap_search.h"
-
 #include "tavik.h"
 #include "tavik_text.h"
 
@@ -10,7 +8,6 @@
 
 #include <cctype>
 #include <memory>
-#include <vector>
 
 namespace vlr::report {
 
@@ -43,11 +40,11 @@ std::string cdioCode(char* text, size_t length)
 }
 
 // The drive layer's own reading: of an image, everything its sheet says (libcdio cannot open cue
-// sheets over WAVE or FLAC audio, nor .toc files with CD_TEXT or cooked data tracks); of a drive, what it
-// read from the Q sub-channel. Where it tells a pregap or flags they replace libcdio's; codes fill gaps.
+// sheets over WAVE or FLAC audio, nor .toc files with CD_TEXT or cooked data tracks); of a drive, the
+// flags of its table of contents and the pregaps it found in the Q sub-channel. Codes fill gaps.
 void addDiscText(DriveLetter drive, DiscFacts& facts)
 {
-    const std::unique_ptr<TVK_DISCTEXT, TextFree> text(TVK_ReadDiscText(drive));
+    const std::unique_ptr<TVK_DISCTEXT, TextFree> text(TVK_ReadDiscTextAndPregaps(drive));
     if (!text)
         return;
     if (facts.catalog.empty())
@@ -90,27 +87,9 @@ static void readCdioFacts(DriveLetter drive, DiscFacts& facts)
     const track_t count = cdio_get_num_tracks(cdio.get());
     if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK)
         return;
-    for (track_t t = first; t < first + count; ++t) {
-        TrackFacts track;
-        track.isrc = cdioCode(cdio_get_track_isrc(cdio.get(), t), 12);
-        track.preEmphasis = cdio_get_track_preemphasis(cdio.get(), t) == CDIO_TRACK_FLAG_TRUE;
-        track.copyPermitted = cdio_get_track_copy_permit(cdio.get(), t) == CDIO_TRACK_FLAG_TRUE;
-        track.fourChannel = cdio_get_track_channels(cdio.get(), t) == 4;
-        const lsn_t start = cdio_get_track_lsn(cdio.get(), t);
-        const lsn_t pregap = cdio_get_track_pregap_lsn(cdio.get(), t);
-        if (pregap != CDIO_INVALID_LSN && start != CDIO_INVALID_LSN && pregap >= 0 && pregap < start)
-            track.pregapStart = static_cast<uint32_t>(pregap);
-        facts.tracks[t] = track;
-    }
-    // libcdio's Linux driver knows no pregaps: a real drive's are read from the Q sub-channel.
-    if (!(flags & TVK_DRIVE_IMAGE)) {
-        std::vector<GapTrack> tracks;
-        for (track_t t = first; t < first + count; ++t)
-            tracks.push_back({ t, static_cast<uint32_t>(cdio_get_track_lsn(cdio.get(), t)),
-                cdio_get_track_format(cdio.get(), t) == TRACK_FORMAT_AUDIO });
-        for (const auto& [track, start] : findPregaps(cdio.get(), tracks))
-            facts.tracks[track].pregapStart = start;
-    }
+    // The flags and pregaps come from the drive layer (addDiscText), as an image's do.
+    for (track_t t = first; t < first + count; ++t)
+        facts.tracks[t].isrc = cdioCode(cdio_get_track_isrc(cdio.get(), t), 12);
 }
 
 DiscFacts readDiscFacts(DriveLetter drive)

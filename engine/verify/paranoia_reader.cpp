@@ -2,6 +2,8 @@
 // a bounded number of retries per sector; a sector it had to skip or could not read is reported.
 #include "verify/sector_reader.h"
 
+#include "verify/disc_ids.h"
+
 #include <cdio/cdio.h>
 #include <cdio/mmc_ll_cmds.h>
 #include <cdio/paranoia/cdda.h>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -211,6 +214,30 @@ private:
     uint32_t next_ = 0;
 };
 
+// libcdio reads some sheets otherwise than the drive layer does (a PREGAP the bin does not hold moves
+// every later track for us, not for libcdio). Paranoia would then be asked for sectors past what it
+// takes for the disc's end, and retries them for ever: every audio track must start where ours does
+// and end inside libcdio's disc.
+bool sameAudioLayout(DriveLetter drive, CdIo_t* cdio)
+{
+    const TocHandle toc = readToc(drive);
+    const std::optional<DiscLayout> layout = toc ? layoutOf(*toc) : std::nullopt;
+    if (!layout)
+        return false;
+    const lsn_t leadout = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
+    for (size_t i = 0; i < layout->tracks.size(); ++i) {
+        const auto& t = layout->tracks[i];
+        if (!t.audio)
+            continue;
+        const uint32_t end = i + 1 < layout->tracks.size() ? layout->tracks[i + 1].start : layout->leadout;
+        const lsn_t start = cdio_get_track_lsn(cdio, static_cast<track_t>(t.number));
+        if (start == CDIO_INVALID_LSN || static_cast<uint32_t>(start) != t.start
+            || leadout == CDIO_INVALID_LSN || static_cast<uint32_t>(leadout) < end)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::unique_ptr<SectorReader> openParanoiaReader(DriveLetter drive, std::string& why)
@@ -232,6 +259,11 @@ std::unique_ptr<SectorReader> openParanoiaReader(DriveLetter drive, std::string&
     CdIo_t* cdio = cdio_open(path, (flags & TVK_DRIVE_IMAGE) ? DRIVER_UNKNOWN : DRIVER_DEVICE);
     if (!cdio) {
         why = "libcdio cannot open " + std::string(path);
+        return nullptr;
+    }
+    if ((flags & TVK_DRIVE_IMAGE) && !sameAudioLayout(drive, cdio)) {
+        cdio_destroy(cdio);
+        why = "libcdio lays the image's tracks out otherwise";
         return nullptr;
     }
     cdrom_drive_t* d = cdio_cddap_identify_cdio(cdio, CDDA_MESSAGE_FORGETIT, nullptr);

@@ -76,6 +76,18 @@ std::string driveLine(const fs::path& log)
     return "";
 }
 
+// Writes a FLAGS line into a generated cue sheet's track.
+void addFlags(const std::string& cue, int track, const std::string& flags)
+{
+    std::string text = testsupport::readText(cue);
+    const std::string line
+        = "TRACK " + std::string(track < 10 ? "0" : "") + std::to_string(track) + " AUDIO\n";
+    const size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.insert(at + line.size(), "    FLAGS " + flags + "\n");
+    testsupport::writeFile(cue, text);
+}
+
 class DriveRips : public ::testing::Test {
 protected:
     void SetUp() override
@@ -94,6 +106,8 @@ protected:
         two.title = "Second";
         three.title = "Third";
         disc = discgen::writeImage(dir.file("disc"), "disc", { one, two, three }, options);
+        // Track 2 copy permitted and pre-emphasised: the drive tells it in its table of contents.
+        addFlags(disc.cue, 2, "DCP PRE");
     }
 
     ScopedTempDir dir;
@@ -137,6 +151,7 @@ TEST_F(DriveRips, EveryModeAndFormatGivesWhatTheImageGives)
     EXPECT_NE(cue.find("CATALOG 0724349691121"), std::string::npos) << cue;
     EXPECT_NE(cue.find("ISRC GBAYE6700012"), std::string::npos) << cue;
     EXPECT_NE(cue.find("INDEX 00 00:09:25"), std::string::npos) << cue; // track 2's 75-sector pregap
+    EXPECT_NE(cue.find("FLAGS DCP PRE"), std::string::npos) << cue;
     EXPECT_NE(cue.find("TITLE \"Second\""), std::string::npos) << cue;
 }
 
@@ -284,18 +299,28 @@ TEST_F(DriveRips, SpeedIsSetBeforeReadingAndTheTrayOpensAfter)
 
 // ---- The table of contents: the drive's equals the image's ---------------------------------------
 
+// The table of contents, and the cue sheet of a rip, whose pregaps the drive finds in its Q sub-channel
+// and whose flags it tells in its table of contents, as the image's sheet says them.
 TEST(DriveToc, EqualsTheImagesForEveryKindOfDisc)
 {
-    const std::vector<std::vector<TrackSpec>> discs = {
-        { { Kind::Audio, 300 }, { Kind::Audio, 200 } },
-        { { Kind::Audio, 300, 150 }, { Kind::Audio, 200, 75 }, { Kind::Audio, 100, 0, 150 } }, // HTOA, gaps
-        { { Kind::Mode1, 300 }, { Kind::Audio, 200, 150 }, { Kind::Audio, 100 } }, // data first
-        { { Kind::Audio, 300 }, { Kind::Audio, 200 }, { Kind::Mode1, 400 } }, // data last
+    struct Disc {
+        std::vector<TrackSpec> tracks;
+        int flagged; // the track that gets FLAGS
+        const char* flags;
+    };
+    const std::vector<Disc> discs = {
+        { { { Kind::Audio, 300 }, { Kind::Audio, 200 } }, 1, "PRE" }, // no gaps
+        { { { Kind::Audio, 300, 150 }, { Kind::Audio, 200, 75 }, { Kind::Audio, 100, 0, 150 } }, 3,
+            "DCP" }, // HTOA, gaps
+        { { { Kind::Mode1, 300 }, { Kind::Audio, 200, 150 }, { Kind::Audio, 100 } }, 2,
+            "DCP PRE" }, // data first
+        { { { Kind::Audio, 300 }, { Kind::Audio, 200, 33 }, { Kind::Mode1, 400 } }, 2, "PRE" }, // data last
     };
     for (size_t i = 0; i < discs.size(); ++i) {
         SCOPED_TRACE("disc " + std::to_string(i));
         ScopedTempDir dir;
-        const auto disc = discgen::writeImage(dir.path().string(), "disc", discs[i]);
+        const auto disc = discgen::writeImage(dir.path().string(), "disc", discs[i].tracks);
+        addFlags(disc.cue, discs[i].flagged, discs[i].flags);
         const EmulatedDrive drive(disc.cue);
         auto toc = [&](const std::string& backing) {
             const int status = testsupport::run(
@@ -306,6 +331,18 @@ TEST(DriveToc, EqualsTheImagesForEveryKindOfDisc)
         const std::string fromDrive = toc(emutest::kDevice);
         EXPECT_EQ(fromDrive, toc(disc.cue));
         EXPECT_NE(fromDrive.find(std::to_string(disc.leadout - disc.trackStart.back())), std::string::npos);
+
+        const Rip driveRip = rip(dir.path() / "drive", emutest::kDevice, "--format wav --mode verify");
+        const Rip imageRip = rip(dir.path() / "image", disc.cue, "--format wav --mode verify");
+        ASSERT_EQ(driveRip.status, 0) << driveRip.err;
+        ASSERT_EQ(imageRip.status, 0) << imageRip.err;
+        const std::string cue = testsupport::readText((driveRip.folder / "rip.cue").string());
+        EXPECT_EQ(cue, testsupport::readText((imageRip.folder / "rip.cue").string()));
+        EXPECT_NE(cue.find(std::string("FLAGS ") + discs[i].flags), std::string::npos) << cue;
+        // Every disc but the first has gaps (after a data track: PREGAP, in no audio file).
+        const bool gaps
+            = cue.find("INDEX 00") != std::string::npos || cue.find("PREGAP") != std::string::npos;
+        EXPECT_EQ(gaps, i != 0) << cue;
     }
 }
 

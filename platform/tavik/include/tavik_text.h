@@ -29,6 +29,9 @@ extern "C" {
 // The text of the disc in the drive with that letter; null when there is no such drive or no disc.
 // The caller owns the result and frees it with TVK_FreeDiscText.
 TAVIK_API TVK_DISCTEXT* TVKCALL TVK_ReadDiscText(int32_t letter);
+// As TVK_ReadDiscText, and of a real drive also the pregaps (TVK_GetTrackPregap), searched in the Q
+// sub-channel: a few dozen reads for each track with a pregap. An image's sheet says them in both.
+TAVIK_API TVK_DISCTEXT* TVKCALL TVK_ReadDiscTextAndPregaps(int32_t letter);
 // One field of the disc (track 0) or of a track; "" when the disc has none. Never null; owned by
 // text and valid until it is freed.
 TAVIK_API const char* TVKCALL TVK_GetDiscText(const TVK_DISCTEXT* text, int32_t track, int32_t field);

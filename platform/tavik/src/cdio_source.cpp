@@ -1,5 +1,6 @@
 // Real drives through libcdio.
 #include "disc_source.h"
+#include "gap_search.h"
 
 #include <cdio/cdio.h>
 #include <cdio/cdtext.h>
@@ -37,6 +38,11 @@ public:
                 return false;
             }
             track.lba = static_cast<uint32_t>(lsn);
+            // The table of contents' control nibble, as libcdio's driver kept it.
+            track.control = static_cast<uint8_t>(
+                (cdio_get_track_preemphasis(cdio_, t) == CDIO_TRACK_FLAG_TRUE ? kControlPreEmphasis : 0)
+                | (cdio_get_track_copy_permit(cdio_, t) == CDIO_TRACK_FLAG_TRUE ? kControlCopyPermitted : 0)
+                | (cdio_get_track_channels(cdio_, t) == 4 ? kControlFourChannel : 0));
             layout_.tracks.push_back(track);
         }
         const lsn_t leadout = cdio_get_track_lsn(cdio_, CDIO_CDROM_LEADOUT_TRACK);
@@ -49,6 +55,7 @@ public:
     }
 
     const DiscLayout& layout() const override { return layout_; }
+    void searchPregaps() override { findPregaps(cdio_, layout_.tracks); }
 
     // CD-Text from the lead-in (libcdio gives it as UTF-8), the catalogue number and ISRCs from the
     // subchannel.

@@ -57,6 +57,9 @@ public:
     virtual ~DiscSource() = default;
     virtual DiscText text() const { return {}; }
     virtual const DiscLayout& layout() const = 0;
+    // Learns, at the cost of reads, what the table of contents does not say: a real drive's pregaps
+    // from the Q sub-channel (TocTrack::index0). An image's sheet says them already.
+    virtual void searchPregaps() { }
     // True for an image whose audio is decoded from WAVE or FLAC files: only this reader reads it.
     virtual bool decodedAudio() const { return false; }
     // Fills count x 2352 bytes; a sector that cannot be read is zeros and makes the result false.

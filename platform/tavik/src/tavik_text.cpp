@@ -12,7 +12,9 @@ struct TVK_DISCTEXT {
     tavik::DiscLayout layout;
 };
 
-extern "C" TAVIK_API TVK_DISCTEXT* TVKCALL TVK_ReadDiscText(int32_t letter)
+namespace {
+
+TVK_DISCTEXT* readDiscText(int32_t letter, bool pregaps)
 {
     try {
         for (const auto& drive : tavik::currentDrives()) {
@@ -23,12 +25,26 @@ extern "C" TAVIK_API TVK_DISCTEXT* TVKCALL TVK_ReadDiscText(int32_t letter)
                 = drive.image ? tavik::openImage(drive.path, error) : tavik::openDevice(drive.path, error);
             if (!source)
                 return nullptr;
+            if (pregaps)
+                source->searchPregaps();
             return new TVK_DISCTEXT { source->text(), source->layout() };
         }
     } catch (const std::exception&) {
         // Out of memory and the like: no text.
     }
     return nullptr;
+}
+
+} // namespace
+
+extern "C" TAVIK_API TVK_DISCTEXT* TVKCALL TVK_ReadDiscText(int32_t letter)
+{
+    return readDiscText(letter, false);
+}
+
+extern "C" TAVIK_API TVK_DISCTEXT* TVKCALL TVK_ReadDiscTextAndPregaps(int32_t letter)
+{
+    return readDiscText(letter, true);
 }
 
 extern "C" TAVIK_API const char* TVKCALL TVK_GetDiscText(

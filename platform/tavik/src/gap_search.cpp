@@ -1,9 +1,9 @@
-#include "report/gap_search.h"
+#include "gap_search.h"
 
 #include <cdio/mmc.h>
 #include <cdio/mmc_ll_cmds.h>
 
-namespace vlr::report {
+namespace tavik {
 
 namespace {
 
@@ -37,10 +37,11 @@ bool positionNear(CdIo_t* cdio, uint32_t lba, uint32_t limit, QPosition& out)
 bool readQPosition(CdIo_t* cdio, uint32_t lba, QPosition& out)
 {
     // Raw P-W sub-channel (the form every drive that reads sub-channel data offers): Q is bit 6 of
-    // each of the 96 bytes.
+    // each of the 96 bytes. Any sector type, whole (sync, headers, user data, EDC/ECC: 2352 bytes for
+    // audio and data alike), since the pregap after a data track may still be in the data track's mode.
     uint8_t buffer[2352 + 96];
     if (mmc_read_cd(
-            cdio, buffer, static_cast<lsn_t>(lba), 1, false, false, 0, true, false, 0, 1, sizeof buffer, 1)
+            cdio, buffer, static_cast<lsn_t>(lba), 0, false, true, 3, true, true, 0, 1, sizeof buffer, 1)
         != DRIVER_OP_SUCCESS)
         return false;
     uint8_t q[12] = {};
@@ -54,22 +55,21 @@ bool readQPosition(CdIo_t* cdio, uint32_t lba, QPosition& out)
     return true;
 }
 
-std::map<uint32_t, uint32_t> findPregaps(CdIo_t* cdio, const std::vector<GapTrack>& tracks)
+void findPregaps(CdIo_t* cdio, std::vector<TocTrack>& tracks)
 {
-    std::map<uint32_t, uint32_t> found;
     for (size_t i = 0; i < tracks.size(); ++i) {
-        const GapTrack& t = tracks[i];
-        const uint32_t floor = i == 0 ? 0 : tracks[i - 1].start + 1;
-        if (!t.audio || t.start <= floor || (i > 0 && !tracks[i - 1].audio))
+        TocTrack& t = tracks[i];
+        const uint32_t floor = i == 0 ? 0 : tracks[i - 1].lba + 1;
+        if (t.data || t.lba <= floor)
             continue;
         auto inGap = [&](uint32_t lba) {
             QPosition q;
-            return positionNear(cdio, lba, t.start, q) && q.track == t.number && q.index == 0;
+            return positionNear(cdio, lba, t.lba, q) && q.track == t.number && q.index == 0;
         };
-        if (!inGap(t.start - 1))
+        if (!inGap(t.lba - 1))
             continue;
         // Widen backwards until a sector outside the gap, then halve: the gap's first sector.
-        uint32_t inside = t.start - 1, step = 1, outside = floor;
+        uint32_t inside = t.lba - 1, step = 1, outside = floor;
         bool bounded = false;
         while (inside > floor) {
             const uint32_t probe = inside > floor + step ? inside - step : floor;
@@ -87,9 +87,8 @@ std::map<uint32_t, uint32_t> findPregaps(CdIo_t* cdio, const std::vector<GapTrac
                 (inGap(middle) ? inside : outside) = middle;
             }
         }
-        found[t.number] = inside;
+        t.index0 = inside;
     }
-    return found;
 }
 
-} // namespace vlr::report
+} // namespace tavik
