@@ -25,17 +25,36 @@ void ChecksumObserver::trackBegins(uint32_t track, uint64_t sectors)
     ctdbRunning_.erase(track);
     ctdbDone_.erase(track);
     if (audioTrack) // the hidden audio before track 1 is no part of the database's checksums
-        ctdbRunning_.emplace(track, std::make_shared<CtdbTrackCrcs>(arSectors * kSamplesPerSector));
+        ctdbRunning_.emplace(track, std::make_shared<CtdbTrackCrcs>(arSectors * kSamplesPerSector, true));
     running_.emplace(track, TrackChecksums(first, last, arSectors * kSamplesPerSector));
 }
 
 void ChecksumObserver::pcm(uint32_t track, const uint8_t* data, size_t bytes)
 {
     std::lock_guard<std::mutex> hold(lock_);
-    if (auto it = running_.find(track); it != running_.end())
-        it->second.feed(data, bytes);
-    if (auto it = ctdbRunning_.find(track); it != ctdbRunning_.end())
-        it->second->feed(data, bytes);
+    auto it = running_.find(track);
+    if (it == running_.end())
+        return;
+    TrackChecksums& sums = it->second;
+    auto c = ctdbRunning_.find(track);
+    if (c == ctdbRunning_.end()) {
+        sums.feed(data, bytes);
+        return;
+    }
+    // The copy CRC is the running CRC of the track's bytes: CTDB's checksums take it over where their
+    // tail window begins instead of working out the same CRC a second time.
+    CtdbTrackCrcs& ctdb = *c->second;
+    const uint64_t at = sums.bytesFed();
+    const uint64_t tail = ctdb.tailStartByte();
+    const size_t first = at < tail ? static_cast<size_t>(std::min<uint64_t>(bytes, tail - at)) : 0;
+    if (first > 0) {
+        sums.feed(data, first);
+        ctdb.feed(data, first);
+    }
+    if (at + first == tail)
+        ctdb.resume(sums.copyCrc());
+    sums.feed(data + first, bytes - first);
+    ctdb.feed(data + first, bytes - first);
 }
 
 void ChecksumObserver::trackEnds(uint32_t track, bool completed)

@@ -17,20 +17,31 @@ uint32_t combine(uint32_t first, uint32_t second, uint64_t secondBytes)
 
 } // namespace
 
-CtdbTrackCrcs::CtdbTrackCrcs(uint64_t totalSamples)
+CtdbTrackCrcs::CtdbTrackCrcs(uint64_t totalSamples, bool runningCrcGiven)
     : samples_(totalSamples)
     , tailFrom_(totalSamples > kEdge ? totalSamples - kEdge : 0)
     , head_(std::min(totalSamples, kEdge) + 1)
     , tail_(totalSamples - tailFrom_ + 1)
+    , external_(runningCrcGiven)
 {
     head_[0] = 0;
     if (tailFrom_ == 0)
         tail_[0] = 0;
 }
 
+void CtdbTrackCrcs::resume(uint32_t crcBefore)
+{
+    if (!mustResume() || fed_ != tailFrom_ || partialBytes_ != 0)
+        return;
+    crc_ = crcBefore;
+    tail_[0] = crc_;
+    resumed_ = true;
+}
+
 void CtdbTrackCrcs::addSample(const uint8_t* word)
 {
-    crc_ = libdeflate_crc32(crc_, word, 4);
+    if (!skipping())
+        crc_ = libdeflate_crc32(crc_, word, 4);
     ++fed_;
     if (fed_ < head_.size())
         head_[fed_] = crc_;
@@ -57,7 +68,8 @@ void CtdbTrackCrcs::feed(const uint8_t* pcm, size_t bytes)
         // Between the edges only the running CRC matters: one call over the whole run.
         if (fed_ >= kEdge && fed_ < tailFrom_) {
             const uint64_t run = std::min(whole, tailFrom_ - fed_);
-            crc_ = libdeflate_crc32(crc_, pcm, run * 4);
+            if (!external_)
+                crc_ = libdeflate_crc32(crc_, pcm, run * 4);
             fed_ += run;
             if (fed_ == tailFrom_)
                 tail_[0] = crc_;

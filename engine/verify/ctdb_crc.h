@@ -27,17 +27,24 @@ public:
     // Covers the disc's trimmed tail (up to 2 strides) moved by the largest offset.
     static constexpr uint64_t kEdge = 2 * kCtdbStride + kCtdbMaxOffset + 1;
 
-    explicit CtdbTrackCrcs(uint64_t totalSamples);
+    // runningCrcGiven: the caller keeps the CRC of the track's bytes anyway (the copy CRC) and hands it
+    // over at tailStartByte() (resume); between the edges nothing is then computed here.
+    explicit CtdbTrackCrcs(uint64_t totalSamples, bool runningCrcGiven = false);
     void feed(const uint8_t* pcm, size_t bytes); // samples past totalSamples are ignored
+    uint64_t tailStartByte() const { return tailFrom_ * 4; }
+    // With runningCrcGiven, once fed exactly up to tailStartByte(): the CRC of every byte before it.
+    void resume(uint32_t crcBefore);
 
     uint64_t samples() const { return samples_; }
     uint64_t fed() const { return fed_; }
-    bool complete() const { return fed_ == samples_; }
+    bool complete() const { return fed_ == samples_ && (!mustResume() || resumed_); }
     // The CRC of the track's first n samples, for n within kEdge of either end; nullopt elsewhere.
     std::optional<uint32_t> prefix(uint64_t n) const;
 
 private:
     void addSample(const uint8_t* word);
+    bool mustResume() const { return external_ && tailFrom_ > kEdge; }
+    bool skipping() const { return external_ && fed_ >= kEdge && fed_ < tailFrom_; }
 
     uint64_t samples_;
     uint64_t fed_ = 0;
@@ -47,6 +54,8 @@ private:
     std::vector<uint32_t> tail_; // tail_[n - tailFrom_]
     uint8_t partial_[4] = {};
     size_t partialBytes_ = 0;
+    bool external_;
+    bool resumed_ = false;
 };
 
 // The whole disc's CTDB CRCs at any offset, from the audio tracks' lengths in samples and running CRCs

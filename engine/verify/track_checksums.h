@@ -31,6 +31,7 @@ public:
     uint32_t frame450() const { return frame450_; }
     // Whole samples fed so far.
     uint64_t samples() const { return index_; }
+    uint64_t bytesFed() const { return index_ * 4 + partialBytes_; }
 
 private:
     void addSamples(const uint8_t* words, uint64_t count);
