@@ -12,7 +12,8 @@ namespace {
 // crc(A B) from crc(A), crc(B) and B's length; equally crc(B) from crc(A) and crc(A B).
 uint32_t combine(uint32_t first, uint32_t second, uint64_t secondBytes)
 {
-    return static_cast<uint32_t>(crc32_combine64(first, second, static_cast<z_off64_t>(secondBytes)));
+    // z_off_t: 32 bits on Windows, enough for a disc's 900 MB; the 64-bit variant is not declared there.
+    return static_cast<uint32_t>(crc32_combine(first, second, static_cast<z_off_t>(secondBytes)));
 }
 
 } // namespace
