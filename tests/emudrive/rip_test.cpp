@@ -346,4 +346,34 @@ TEST(DriveToc, EqualsTheImagesForEveryKindOfDisc)
     }
 }
 
+// ---- CD-Text with an empty field -----------------------------------------------------------------
+
+// A track without a title has an empty string in the CD-Text packs; the tracks after it keep theirs
+// (libcdio 2.1's parser gave each following title to the track before).
+TEST(DriveCdText, AnEmptyTitleKeepsTheFollowingTitlesOnTheirTracks)
+{
+    ScopedTempDir dir;
+    discgen::Options options;
+    // Short, so the empty string and the title after it share a pack ("Al", "One", "", "Tré": 12
+    // bytes with their NULs), where the parser's slip shows.
+    options.title = "Al";
+    options.performer = "Nobody";
+    TrackSpec one { Kind::Audio, 300 }, two { Kind::Audio, 200 }, three { Kind::Audio, 250 };
+    one.title = "One";
+    three.title = "Tr\xC3\xA9"; // Latin-1 on the disc, UTF-8 for us
+    const auto disc = discgen::writeImage(dir.path().string(), "disc", { one, two, three }, options);
+    const EmulatedDrive drive(disc.cue);
+    const Rip fromDrive = rip(dir.path() / "drive", emutest::kDevice, "--format wav --mode verify");
+    const Rip fromImage = rip(dir.path() / "image", disc.cue, "--format wav --mode verify");
+    ASSERT_EQ(fromDrive.status, 0) << fromDrive.err;
+    ASSERT_EQ(fromImage.status, 0) << fromImage.err;
+    const auto names = files(fromDrive.folder);
+    EXPECT_EQ(names, files(fromImage.folder));
+    EXPECT_NE(std::find(names.begin(), names.end(), "01 One.wav"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "03 Tr\xC3\xA9.wav"), names.end())
+        << ::testing::PrintToString(names);
+    EXPECT_EQ(testsupport::readText((fromDrive.folder / "rip.cue").string()),
+        testsupport::readText((fromImage.folder / "rip.cue").string()));
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 // Real drives through libcdio.
+#include "cdtext_packs.h"
 #include "disc_source.h"
 #include "gap_search.h"
 
@@ -6,11 +7,15 @@
 #include <cdio/cdtext.h>
 #include <cdio/track.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tavik {
 
 namespace {
+
+// The most libcdio's read of the answer holds (its 9216 bytes of packs and the header).
+constexpr size_t kCdTextMax = 4 + 9216;
 
 class CdioSource final : public DiscSource {
 public:
@@ -68,7 +73,13 @@ public:
             return out;
         };
         text.catalog = own(cdio_get_mcn(cdio_));
-        if (cdtext_t* cdtext = cdio_get_cdtext(cdio_)) {
+        if (uint8_t* raw = cdio_get_cdtext_raw(cdio_)) {
+            // The answer's first two bytes count the bytes after them; packs follow a 4-byte header.
+            const size_t length = static_cast<size_t>(raw[0] << 8 | raw[1]) + 2;
+            if (length > 4)
+                parseCdTextPacks(raw + 4, std::min<size_t>(length, kCdTextMax) - 4, text);
+            cdio_free(raw);
+        } else if (cdtext_t* cdtext = cdio_get_cdtext(cdio_)) {
             auto field = [&](cdtext_field_t f, track_t t) {
                 const char* value = cdtext_get_const(cdtext, f, t);
                 return std::string(value ? value : "");
