@@ -4,6 +4,7 @@
 
 #include <cdio/cdio.h>
 #include <cdio/device.h>
+#include <cdio/mmc_ll_cmds.h>
 
 #include <string>
 
@@ -41,6 +42,30 @@ bool setDriveSpeed(DriveLetter drive, int speed)
     const bool ok = cdio_set_speed(cdio, speed) == DRIVER_OP_SUCCESS;
     cdio_destroy(cdio);
     return ok;
+}
+
+TrayLock::TrayLock(DriveLetter drive)
+{
+    const std::string path = devicePath(drive);
+    if (path.empty())
+        return;
+    CdIo_t* cdio = cdio_open(path.c_str(), DRIVER_DEVICE);
+    if (!cdio)
+        return;
+    if (mmc_prevent_allow_medium_removal(cdio, false, true, 0) != DRIVER_OP_SUCCESS) {
+        cdio_destroy(cdio);
+        return;
+    }
+    cdio_ = cdio;
+}
+
+TrayLock::~TrayLock()
+{
+    if (!cdio_)
+        return;
+    auto* cdio = static_cast<CdIo_t*>(cdio_);
+    mmc_prevent_allow_medium_removal(cdio, false, false, 0);
+    cdio_destroy(cdio);
 }
 
 } // namespace vlr

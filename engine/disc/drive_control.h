@@ -10,4 +10,19 @@ bool ejectDisc(DriveLetter drive);
 // speed: multiples of 1x (75 sectors a second); 0 = as fast as the drive goes.
 bool setDriveSpeed(DriveLetter drive, int speed);
 
+// Keeps a real drive's tray shut while it lives (PREVENT ALLOW MEDIUM REMOVAL), so a rip is not cut
+// short by the eject button; lets it go again however the rip ends. Nothing for an image, or a drive
+// that does not lock.
+class TrayLock {
+public:
+    explicit TrayLock(DriveLetter drive);
+    ~TrayLock();
+    TrayLock(const TrayLock&) = delete;
+    TrayLock& operator=(const TrayLock&) = delete;
+    bool locked() const { return cdio_ != nullptr; }
+
+private:
+    void* cdio_ = nullptr; // CdIo_t, kept out of this header
+};
+
 } // namespace vlr

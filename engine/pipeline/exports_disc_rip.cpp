@@ -1,4 +1,5 @@
 // Exports: the whole-disc rip job.
+#include "disc/drive_control.h"
 #include "frame/export_guard.h"
 #include "pipeline/disc_rip_job.h"
 #include "pipeline/drive_track_source.h"
@@ -123,6 +124,7 @@ VLR_API int32_t VLRCALL VLRDLL_DiscRip_Run(
                       error = "refused by the caller";
                       return false;
                   };
+        const vlr::TrayLock tray(request.drive);
         vlr::DiscRipJob job(std::move(request));
         {
             std::lock_guard lock(rip->jobMutex);

@@ -1,6 +1,7 @@
 // Exports: accurate rips (settings, a verified rip with its per-track report, the read offset finder).
 #include "vlr_dll.h"
 
+#include "disc/drive_control.h"
 #include "frame/export_guard.h"
 #include "frame/global_options.h"
 #include "meta/disc_handle.h"
@@ -78,6 +79,7 @@ int32_t runVerified(VlrVerifiedRip* rip, std::function<bool(const vlr::RipProgre
                       error = "refused by the caller";
                       return false;
                   };
+        const vlr::TrayLock tray(request.rip.drive);
         vlr::verify::VerifiedRip job(std::move(request));
         {
             std::lock_guard<std::mutex> hold(rip->lock);

@@ -158,6 +158,17 @@ TEST_F(DriveRips, EveryModeAndFormatGivesWhatTheImageGives)
 // ---- Faults the drive makes, as a secure rip must see them --------------------------------------
 
 // The line of stdout about a track ("track  2  02 Second.wav   not checked, ...").
+const std::string kLock = "PREVENT ALLOW MEDIUM REMOVAL";
+
+// The last lock command the drive got: its tray is locked when it ends in 01.
+std::string lastLock(const std::vector<std::string>& log)
+{
+    for (auto it = log.rbegin(); it != log.rend(); ++it)
+        if (it->rfind(kLock, 0) == 0)
+            return *it;
+    return "";
+}
+
 std::string trackLine(const std::string& out, int track)
 {
     std::istringstream in(out);
@@ -208,6 +219,8 @@ TEST_F(DriveRips, SecureRipsSeeTheDrivesFaults)
         EXPECT_NE(trackLine(got.out, 2).find(c.says), std::string::npos) << got.out;
         // Given up in bounded time: the drive is asked for the sector alone a few times, not thousands.
         EXPECT_LE(emutest::countLines(drive.log(), "READ CD " + at + " 1 "), 12u);
+        // Locked for the rip, let go whatever its outcome.
+        EXPECT_EQ(lastLock(drive.log()), kLock + " 00 00 00 00");
         const bool same = testsupport::readFile((got.folder / "02 Second.wav").string())
             == testsupport::readFile((image.folder / "02 Second.wav").string());
         EXPECT_EQ(same, c.rightAudio);
@@ -288,6 +301,11 @@ TEST_F(DriveRips, SpeedIsSetBeforeReadingAndTheTrayOpensAfter)
         - log.begin();
     EXPECT_LT(position("SPEED 600"), position("READ CD")) << "8x is 600 sectors a second";
     EXPECT_GT(position("EJECT"), lastRead - 1);
+    // The tray was locked while the rip read, and let go before the eject.
+    const auto lock = position(kLock + " 00 00 00 01"), unlock = position(kLock + " 00 00 00 00");
+    EXPECT_LT(lock, lastRead - 1);
+    EXPECT_GT(unlock, lastRead - 1);
+    EXPECT_LT(unlock, position("EJECT"));
     EXPECT_EQ(drive.setting("tray"), "open");
 
     // An image has neither: the rip says so and goes on.
