@@ -44,6 +44,19 @@ bool setDriveSpeed(DriveLetter drive, int speed)
     return ok;
 }
 
+bool discGone(DriveLetter drive)
+{
+    const std::string path = devicePath(drive);
+    if (path.empty())
+        return false;
+    CdIo_t* cdio = cdio_open(path.c_str(), DRIVER_DEVICE);
+    if (!cdio)
+        return true;
+    const bool ready = mmc_test_unit_ready(cdio, 0) == DRIVER_OP_SUCCESS;
+    cdio_destroy(cdio);
+    return !ready;
+}
+
 TrayLock::TrayLock(DriveLetter drive)
 {
     const std::string path = devicePath(drive);

@@ -10,6 +10,10 @@ bool ejectDisc(DriveLetter drive);
 // speed: multiples of 1x (75 sectors a second); 0 = as fast as the drive goes.
 bool setDriveSpeed(DriveLetter drive, int speed);
 
+// True when the letter is a real drive whose disc is no longer there (tray open, no medium): what a
+// failed read is told apart by. False for an image, or a drive that has its disc.
+bool discGone(DriveLetter drive);
+
 // Keeps a real drive's tray shut while it lives (PREVENT ALLOW MEDIUM REMOVAL), so a rip is not cut
 // short by the eject button; lets it go again however the rip ends. Nothing for an image, or a drive
 // that does not lock.

@@ -1,5 +1,6 @@
 #include "player/track_player_impl.h"
 
+#include "disc/drive_control.h"
 #include "disc/toc_reader.h"
 
 #include <array>
@@ -47,6 +48,7 @@ int32_t TrackPlayerImpl::Open(DriveLetter letter, int32_t trackNumber, PositionC
     {
         std::lock_guard lock(sourceMutex);
         drive = std::move(opened);
+        this->letter = letter;
     }
     if (!ok)
         return 0;
@@ -129,6 +131,7 @@ int32_t TrackPlayerImpl::SetVolume(int32_t volume)
 void TrackPlayerImpl::StreamTrack()
 {
     std::array<uint8_t, VLR_SECTOR_SIZE> sector;
+    bool discGone = false;
     streaming = 1;
     for (;;) {
         {
@@ -147,7 +150,7 @@ void TrackPlayerImpl::StreamTrack()
             count = track.SectorCount;
         }
         const PositionCallback report = positionCallback;
-        if (p >= count) {
+        if (p >= count || discGone) {
             {
                 std::lock_guard lock(threadMutex);
                 playing = 0;
@@ -163,11 +166,15 @@ void TrackPlayerImpl::StreamTrack()
         ++position;
         {
             std::lock_guard lock(sourceMutex);
-            // An unreadable sector plays as silence, whatever the drive left in the buffer.
-            if (!drive || !drive->ReadSectors(start + p, 1, sector.data()))
+            // An unreadable sector plays as silence, whatever the drive left in the buffer; a disc
+            // taken out ends the track instead of playing silence to its end.
+            if (!drive || !drive->ReadSectors(start + p, 1, sector.data())) {
                 std::memset(sector.data(), 0, sector.size());
+                discGone = vlr::discGone(letter);
+            }
         }
-        audioOut->Write(sector.data(), static_cast<int>(sector.size()));
+        if (!discGone)
+            audioOut->Write(sector.data(), static_cast<int>(sector.size()));
     }
     // The last touch of the player: destruction may free it right after.
     ThreadLeft();

@@ -44,6 +44,7 @@ private:
     std::unique_ptr<AudioOut> audioOut;
     std::atomic<PositionCallback> positionCallback { nullptr };
     DriveHandle drive; // guarded by sourceMutex
+    DriveLetter letter = 0; // guarded by sourceMutex
     TrackInfo track {}; // guarded by sourceMutex
     std::atomic<uint32_t> position { 0 };
     std::atomic<uint32_t> playing { 0 };

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -392,6 +394,33 @@ TEST(DriveCdText, AnEmptyTitleKeepsTheFollowingTitlesOnTheirTracks)
         << ::testing::PrintToString(names);
     EXPECT_EQ(testsupport::readText((fromDrive.folder / "rip.cue").string()),
         testsupport::readText((fromImage.folder / "rip.cue").string()));
+}
+
+// ---- The player and a disc taken out -------------------------------------------------------------
+
+TEST(DrivePlayer, StopsWhenTheDiscIsTakenOut)
+{
+    ScopedTempDir dir;
+    // A 20-second track, played at the pace of the (null) sound card.
+    const auto disc = discgen::writeImage(dir.path().string(), "disc", { { Kind::Audio, 1500 } });
+    EmulatedDrive drive(disc.cue);
+    const auto start = std::chrono::steady_clock::now();
+    int status = -1;
+    std::thread player([&] {
+        status = testsupport::run("VELLORA_AUDIO=null VELLORA_DRIVES='D=" + std::string(emutest::kDevice)
+            + "' '" + cli() + "' play D 1 >'" + dir.file("stdout") + "' 2>&1");
+    });
+    // Once it plays, the disc goes.
+    const auto deadline = start + std::chrono::seconds(10);
+    while (emutest::countLines(drive.log(), "READ CD") < 20 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    drive.set("media", "absent");
+    player.join();
+    const std::string out = testsupport::readText(dir.file("stdout"));
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("end of track"), std::string::npos) << out;
+    // Not played to the end of the track in silence.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << out;
 }
 
 } // namespace
