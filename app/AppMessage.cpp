@@ -73,17 +73,28 @@ BoxResult showModal(const BoxRequest& request)
     case BoxButtons::OkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         break;
+    case BoxButtons::YesNoAll:
+        box.setStandardButtons(
+            QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll);
+        box.setEscapeButton(QMessageBox::No);
+        break;
     }
     switch (box.exec()) {
     case QMessageBox::Yes:
         return BoxResult::Yes;
     case QMessageBox::No:
         return BoxResult::No;
+    case QMessageBox::YesToAll:
+        return BoxResult::YesToAll;
+    case QMessageBox::NoToAll:
+        return BoxResult::NoToAll;
     case QMessageBox::Ok:
         return BoxResult::Ok;
     default:
         // Escape or the close box: the box's own way out.
-        return request.buttons == BoxButtons::YesNo ? BoxResult::No : BoxResult::Cancel;
+        return request.buttons == BoxButtons::YesNo || request.buttons == BoxButtons::YesNoAll
+            ? BoxResult::No
+            : BoxResult::Cancel;
     }
 }
 

@@ -11,9 +11,11 @@ class QWidget;
 namespace vellora {
 
 enum class BoxIcon { None, Error, Information, Question, Warning };
-enum class BoxButtons { Ok, YesNo, OkCancel };
-// The answers keep the values of the platform's dialog results (IDOK, IDCANCEL, IDYES, IDNO).
-enum class BoxResult { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+// YesNoAll: Yes, Yes to All, No, No to All (a question asked for each of several files).
+enum class BoxButtons { Ok, YesNo, OkCancel, YesNoAll };
+// The answers keep the values of the platform's dialog results (IDOK, IDCANCEL, IDYES, IDNO); the two
+// "to all" answers have none there.
+enum class BoxResult { Ok = 1, Cancel = 2, Yes = 6, No = 7, YesToAll = 16, NoToAll = 17 };
 
 struct BoxRequest {
     QWidget* owner = nullptr;

@@ -120,6 +120,7 @@ void TRunDialog::StartRun(std::function<std::optional<int>()> work)
     JobTotal = 1;
     JobsDone = 0;
     shownGauge_ = 0;
+    overwriteAll_.reset();
     working_ = true;
     worker_ = std::thread([this, work = std::move(work)] {
         tCurrentRun = this;
@@ -198,9 +199,13 @@ bool TRunDialog::MayWrite(const QString& path, bool overwrite)
 {
     if (overwrite || !QFileInfo(path).isFile())
         return true;
-    return vellora::ShowBox(
-               this, path + vellora::kAlreadyExists, vellora::BoxIcon::Question, vellora::BoxButtons::YesNo)
-        == vellora::BoxResult::Yes;
+    if (overwriteAll_) // "to all" answered earlier in this run
+        return *overwriteAll_;
+    const vellora::BoxResult answer = vellora::ShowBox(
+        this, path + vellora::kAlreadyExists, vellora::BoxIcon::Question, vellora::BoxButtons::YesNoAll);
+    if (answer == vellora::BoxResult::YesToAll || answer == vellora::BoxResult::NoToAll)
+        overwriteAll_ = answer == vellora::BoxResult::YesToAll;
+    return answer == vellora::BoxResult::Yes || answer == vellora::BoxResult::YesToAll;
 }
 
 bool TRunDialog::FormCloseQuery()

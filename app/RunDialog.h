@@ -97,7 +97,8 @@ protected:
     uint32_t JobsDone = 0;
     // Worker thread: shows the file being written.
     void ShowFileName(const QString& path);
-    // GUI thread: the overwrite rule; true when the file may be written.
+    // GUI thread: the overwrite rule; true when the file may be written. The question offers "to all"
+    // answers, which stand for the rest of the run.
     bool MayWrite(const QString& path, bool overwrite);
 
     // GUI thread: stops the run and waits for its worker. Each dialog calls it first in its destructor,
@@ -115,6 +116,7 @@ private:
     std::thread worker_;
     bool working_ = false;
     uint32_t shownGauge_ = 0; // worker thread: the last value posted
+    std::optional<bool> overwriteAll_; // GUI thread: the run's "yes to all" (true) or "no to all" (false)
 };
 
 namespace vellora {

@@ -133,7 +133,7 @@ TEST_F(RipDialog, NoToTheOverwriteQuestionSkipsOnlyThatTrack)
     ASSERT_EQ(boxes.boxes.size(), 2u);
     for (const auto& box : boxes.boxes) {
         EXPECT_EQ(box.icon, BoxIcon::Question);
-        EXPECT_EQ(box.buttons, vellora::BoxButtons::YesNo);
+        EXPECT_EQ(box.buttons, vellora::BoxButtons::YesNoAll);
         EXPECT_EQ(box.caption, QStringLiteral("Vellora"));
         EXPECT_EQ(box.owner, &dialog);
     }
@@ -142,6 +142,33 @@ TEST_F(RipDialog, NoToTheOverwriteQuestionSkipsOnlyThatTrack)
     EXPECT_EQ(testsupport::readFile(existing), std::vector<uint8_t>({ 'k', 'e', 'e', 'p', ' ', 'm', 'e' }));
     // The second track under the shared title was not written over the first.
     EXPECT_EQ(wavAudio(QStringLiteral("Music 2.WAV")), dialogtest::expectedTrackAudio(2, kFourTracks[1]));
+}
+
+// "Yes to all" and "no to all" answer the question for the rest of the run.
+TEST_F(RipDialog, ToAllAnswersStandForTheRestOfTheRun)
+{
+    for (const BoxResult answer : { BoxResult::YesToAll, BoxResult::NoToAll }) {
+        SCOPED_TRACE(answer == BoxResult::YesToAll ? "yes to all" : "no to all");
+        for (int t = 1; t <= 3; ++t)
+            testsupport::writeFile(out.file("Music " + std::to_string(t) + ".WAV"), "old");
+        RowList list = RowList::musicRows(3);
+        TfmOutputSelect dialog(nullptr, list);
+        dialog.Mode = 1;
+        dialog.Edit1->setText(folder);
+        boxes.boxes.clear();
+        boxes.answers = { answer };
+
+        ASSERT_EQ(pressAndRun(dialog, dialog.FlatButton2), mrOk);
+
+        EXPECT_EQ(boxes.boxes.size(), 1u) << "asked once";
+        for (int t = 1; t <= 3; ++t) {
+            const QString name = QStringLiteral("Music %1.WAV").arg(t);
+            if (answer == BoxResult::YesToAll)
+                EXPECT_EQ(wavAudio(name), dialogtest::expectedTrackAudio(t, kFourTracks[t - 1])) << t;
+            else
+                EXPECT_EQ(fileBytes(name), std::vector<uint8_t>({ 'o', 'l', 'd' })) << t;
+        }
+    }
 }
 
 TEST_F(RipDialog, OverwriteTickedAsksNothingAndReplaces)
