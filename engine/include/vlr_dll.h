@@ -354,7 +354,8 @@ enum {
 /* A new empty set, owned by the caller: free it with VLRDLL_Tags_Free. Null on failure. */
 VLR_API VLR_TAGS* VLRCALL VLRDLL_Tags_Create(void);
 VLR_API void VLRCALL VLRDLL_Tags_Free(VLR_TAGS* tags);
-/* Fields: title artist album albumartist year genre isrc catalog track tracktotal disc disctotal
+/* Fields: title artist album albumartist year genre isrc catalog (the barcode, written as BARCODE)
+ * catalognumber (the label's, CATALOGNUMBER) track tracktotal disc disctotal
  * musicbrainz_albumid musicbrainz_releasegroupid musicbrainz_recordingid musicbrainz_trackid
  * musicbrainz_albumartistid musicbrainz_discid freedb_id replaygain_track_gain replaygain_track_peak
  * replaygain_album_gain replaygain_album_peak. Null or "" clears the field. 0 for an unknown field or a
@@ -423,12 +424,12 @@ VLR_API VLR_DISC* VLRCALL VLRDLL_Disc_Blank(DriveLetter drive);
 VLR_API VLR_DISC* VLRCALL VLRDLL_Disc_Copy(const VLR_DISC* disc);
 /* Null is ignored. Only for records the caller owns (never a lookup's candidate). */
 VLR_API void VLRCALL VLRDLL_Disc_Free(VLR_DISC* disc);
-/* Disc fields: album albumartist year genre disc disctotal catalog comment source note category
+/* Disc fields: album albumartist year genre disc disctotal catalog catalognumber comment source note category
  * musicbrainz_albumid musicbrainz_releasegroupid musicbrainz_albumartistid musicbrainz_discid freedb_id
  * error (why the last save failed). The text ("" when unknown) is owned by the record and valid until the
  * next call on it; null for an unknown field. */
 VLR_API const char* VLRCALL VLRDLL_Disc_Get(VLR_DISC* disc, const char* field);
-/* Sets album albumartist year genre disc disctotal catalog comment (the text is cleaned of control
+/* Sets album albumartist year genre disc disctotal catalog catalognumber comment (the text is cleaned of control
  * characters). 0 for another field or a number that does not read. */
 VLR_API int32_t VLRCALL VLRDLL_Disc_Set(VLR_DISC* disc, const char* field, const char* value);
 /* Tracks in the record, in disc order. */

@@ -46,7 +46,8 @@ struct DiscMetadata {
     std::string genre;
     int discNumber = 0; // 1-based; with discTotal
     int discTotal = 0;
-    std::string catalog; // media catalogue number (MCN / UPC-EAN), 13 digits
+    std::string catalog; // media catalogue number (MCN / UPC-EAN), 13 digits: the barcode
+    std::string catalogNumber; // the label's catalogue number (MusicBrainz label info)
     std::string comment; // the local store's EXTD
     std::string mbReleaseId;
     std::string mbReleaseGroupId;

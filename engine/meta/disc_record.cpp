@@ -45,6 +45,8 @@ std::optional<std::string> DiscRecord::get(const std::string& f) const
         return number(m.discTotal);
     if (f == "catalog")
         return m.catalog;
+    if (f == "catalognumber")
+        return m.catalogNumber;
     if (f == "comment")
         return m.comment;
     if (f == "source")
@@ -81,6 +83,7 @@ bool DiscRecord::set(const std::string& f, const std::string& value)
         : f == "albumartist"           ? &m.albumArtist
         : f == "genre"                 ? &m.genre
         : f == "catalog"               ? &m.catalog
+        : f == "catalognumber"         ? &m.catalogNumber
         : f == "comment"               ? &m.comment
                                        : nullptr;
     if (!target)

@@ -13,7 +13,7 @@ namespace vlr::meta {
 
 namespace {
 
-constexpr const char* kInclude = "inc=recordings+artist-credits+release-groups+isrcs&fmt=json";
+constexpr const char* kInclude = "inc=recordings+artist-credits+release-groups+isrcs+labels&fmt=json";
 // A big box set's answer runs to a few hundred kilobytes; more is not a disc lookup's answer.
 constexpr size_t kMaxReplyBytes = 4 * 1024 * 1024;
 // Covers fetched per lookup: each is a request of its own to the archive.

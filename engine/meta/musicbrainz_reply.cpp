@@ -242,6 +242,9 @@ std::optional<std::vector<ReleaseCandidate>> parseMusicBrainzReply(
         d.albumArtist = creditText(array(release, "artist-credit"), &d.mbAlbumArtistId);
         d.year = yearOf(text(release, "date", 32));
         d.catalog = text(release, "barcode", 32);
+        for (const json& label : array(release, "label-info"))
+            if (d.catalogNumber.empty())
+                d.catalogNumber = text(label, "catalog-number", 64);
         d.mbReleaseId = mbid(release, "id");
         if (const json* group = member(release, "release-group")) {
             d.mbReleaseGroupId = mbid(*group, "id");

@@ -18,6 +18,7 @@ TagSet tagsFor(const DiscMetadata& disc, int trackNumber)
     tags.year = disc.year > 0 ? std::to_string(disc.year) : std::string();
     tags.genre = disc.genre;
     tags.catalog = disc.catalog;
+    tags.catalogNumber = disc.catalogNumber;
     tags.mbReleaseId = disc.mbReleaseId;
     tags.mbReleaseGroupId = disc.mbReleaseGroupId;
     tags.mbAlbumArtistId = disc.mbAlbumArtistId;

@@ -28,7 +28,8 @@ const UserText kUserTexts[] = {
     { "MusicBrainz Release Track Id", &TagSet::mbTrackId },
     { "MusicBrainz Album Artist Id", &TagSet::mbAlbumArtistId },
     { "MusicBrainz Disc Id", &TagSet::mbDiscId },
-    { "CATALOGNUMBER", &TagSet::catalog },
+    { "BARCODE", &TagSet::catalog },
+    { "CATALOGNUMBER", &TagSet::catalogNumber },
     { "DISCID", &TagSet::freedbId },
 };
 

@@ -20,6 +20,7 @@ const TextField kTexts[] = {
     { "genre", &TagSet::genre },
     { "isrc", &TagSet::isrc },
     { "catalog", &TagSet::catalog },
+    { "catalognumber", &TagSet::catalogNumber },
     { "musicbrainz_albumid", &TagSet::mbReleaseId },
     { "musicbrainz_releasegroupid", &TagSet::mbReleaseGroupId },
     { "musicbrainz_recordingid", &TagSet::mbRecordingId },

@@ -29,7 +29,8 @@ struct TagSet {
     std::string year; // "YYYY" or a date "YYYY-MM-DD"
     std::string genre;
     std::string isrc;
-    std::string catalog; // the disc's media catalogue number (MCN)
+    std::string catalog; // the disc's barcode (UPC/EAN), which its media catalogue number (MCN) carries
+    std::string catalogNumber; // the label's own catalogue number, e.g. "CDSTUMM 123"
     std::string mbReleaseId;
     std::string mbReleaseGroupId;
     std::string mbRecordingId;

@@ -119,6 +119,7 @@ TagSet sanitised(const TagSet& in)
     t.genre = clean(in.genre, 256);
     t.isrc = clean(in.isrc, 32);
     t.catalog = clean(in.catalog, 64);
+    t.catalogNumber = clean(in.catalogNumber, 64);
     for (auto [to, from] : { std::pair { &t.mbReleaseId, &in.mbReleaseId },
              { &t.mbReleaseGroupId, &in.mbReleaseGroupId }, { &t.mbRecordingId, &in.mbRecordingId },
              { &t.mbTrackId, &in.mbTrackId }, { &t.mbAlbumArtistId, &in.mbAlbumArtistId },

@@ -23,7 +23,8 @@ const Field kFields[] = {
     { "ALBUMARTIST", &TagSet::albumArtist },
     { "GENRE", &TagSet::genre },
     { "ISRC", &TagSet::isrc },
-    { "CATALOGNUMBER", &TagSet::catalog },
+    { "BARCODE", &TagSet::catalog },
+    { "CATALOGNUMBER", &TagSet::catalogNumber },
     { "MUSICBRAINZ_ALBUMID", &TagSet::mbReleaseId },
     { "MUSICBRAINZ_RELEASEGROUPID", &TagSet::mbReleaseGroupId },
     { "MUSICBRAINZ_TRACKID", &TagSet::mbRecordingId }, // the recording, by long custom

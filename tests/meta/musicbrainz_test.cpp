@@ -72,6 +72,8 @@ TEST(MusicBrainz, TwoReleasesAllOfferedWithTheMediumHoldingOurDisc)
     const DiscMetadata& first = r.candidates[0];
     EXPECT_EQ(first.source, Source::MusicBrainz);
     EXPECT_EQ(first.album, "Harbour Lights");
+    EXPECT_EQ(first.catalog, "5012345678900"); // the barcode
+    EXPECT_EQ(first.catalogNumber, "HRB 001"); // the first label's own number
     EXPECT_EQ(first.albumArtist, "Mira Holt & The Quays");
     EXPECT_EQ(first.year, 1999);
     EXPECT_EQ(first.discNumber, 1);
@@ -102,7 +104,7 @@ TEST(MusicBrainz, TwoReleasesAllOfferedWithTheMediumHoldingOurDisc)
 
     ASSERT_EQ(mb.targets().size(), 1u);
     EXPECT_EQ(mb.targets()[0],
-        "/ws/2/discid/" + id + "?inc=recordings+artist-credits+release-groups+isrcs&fmt=json");
+        "/ws/2/discid/" + id + "?inc=recordings+artist-credits+release-groups+isrcs+labels&fmt=json");
     EXPECT_EQ(art.targets().size(), 2u); // the archive's address, then where it redirected
     bool agent = false;
     for (const auto& h : mb.headerLines())
@@ -141,7 +143,7 @@ TEST(MusicBrainz, UnknownIdFallsBackToTheFuzzyTableLookup)
     ASSERT_EQ(mb.targets().size(), 2u);
     EXPECT_EQ(mb.targets()[1],
         "/ws/2/discid/"
-        "-?toc=1+3+2378+150+900+1463&inc=recordings+artist-credits+release-groups+isrcs&fmt=json");
+        "-?toc=1+3+2378+150+900+1463&inc=recordings+artist-credits+release-groups+isrcs+labels&fmt=json");
 
     // Unknown both ways: nothing found, which is no failure.
     WebServer none([](const std::string&) { return WebAnswer { 404, "" }; });

@@ -22,6 +22,7 @@ inline vlr::TagSet fullSet()
     t.genre = "Synthpop";
     t.isrc = "GBAYE9700123";
     t.catalog = "0724384960650";
+    t.catalogNumber = "CDV 2345";
     t.mbReleaseId = "11111111-2222-3333-4444-555555555555";
     t.mbReleaseGroupId = "22222222-2222-3333-4444-555555555555";
     t.mbRecordingId = "33333333-2222-3333-4444-555555555555";

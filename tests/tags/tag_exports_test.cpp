@@ -45,6 +45,7 @@ TEST(TagExports, FieldsByNameReadBackAsSet)
         { "genre", "Pop", "Pop" },
         { "isrc", "GBAYE9700123", "GBAYE9700123" },
         { "catalog", "0724384960650", "0724384960650" },
+        { "catalognumber", "CDV 2345", "CDV 2345" },
         { "track", "3", "3" },
         { "tracktotal", "12", "12" },
         { "disc", "1", "1" },

@@ -3,7 +3,9 @@
 #include "tags/tag_writer.h"
 #include "test_support.h"
 
+#include <fileref.h>
 #include <gtest/gtest.h>
+#include <tpropertymap.h>
 
 #include <algorithm>
 #include <cstring>
@@ -36,6 +38,7 @@ std::string differences(const vlr::TagSet& a, const vlr::TagSet& b)
     text("genre", a.genre, b.genre);
     text("isrc", a.isrc, b.isrc);
     text("catalog", a.catalog, b.catalog);
+    text("catalogNumber", a.catalogNumber, b.catalogNumber);
     text("mbReleaseId", a.mbReleaseId, b.mbReleaseId);
     text("mbReleaseGroupId", a.mbReleaseGroupId, b.mbReleaseGroupId);
     text("mbRecordingId", a.mbRecordingId, b.mbRecordingId);
@@ -111,6 +114,12 @@ TEST(TagWriter, EveryFieldReadsBackInEachFormat)
         if (c.yearReadBack)
             expected.year = c.yearReadBack;
         EXPECT_EQ("", differences(expected, back));
+        // The keys other taggers read: the barcode is BARCODE, the label's number CATALOGNUMBER.
+        const TagLib::FileRef other(file.c_str());
+        ASSERT_FALSE(other.isNull());
+        const TagLib::PropertyMap keys = other.file()->properties();
+        EXPECT_EQ(TagLib::StringList("0724384960650"), keys["BARCODE"]);
+        EXPECT_EQ(TagLib::StringList("CDV 2345"), keys["CATALOGNUMBER"]);
     }
 }
 
