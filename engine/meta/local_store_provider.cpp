@@ -3,6 +3,7 @@
 #include "meta/musicbrainz_id.h"
 
 #include "common/replace_file.h"
+#include "common/utf8.h"
 #include "local_store.h"
 #include "xmcd.h"
 
@@ -30,12 +31,17 @@ bool splitArtist(const std::string& text, std::string& artist, std::string& titl
     return true;
 }
 
-bool isVarious(const std::string& artist)
+// An entry's "\\n" is a line break (quenby keeps them in EXTD): each line cleaned on its own.
+std::string withLineBreaks(const std::string& text, size_t maxBytes)
 {
-    std::string lower = artist;
-    std::transform(
-        lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return lower == "various" || lower == "various artists";
+    std::string out;
+    size_t at = 0;
+    while (at <= text.size() && out.size() < maxBytes) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        out += (at ? "\n" : "") + cleanText(std::string_view(text).substr(at, end - at), maxBytes - out.size());
+        at = end + 1;
+    }
+    return out.substr(0, vlr::utf8CutLength(out, maxBytes));
 }
 
 int yearFrom(const std::string& text)
@@ -96,22 +102,21 @@ DiscMetadata metadataFromXmcd(const quenby::XmcdEntry& entry, const DiscQuery& d
 {
     DiscMetadata d;
     d.source = Source::LocalStore;
+    // "Artist / Title"; a title alone means the artist has that name too (the format's rule).
     if (!splitArtist(entry.discTitle, d.albumArtist, d.album))
-        d.album = cleanText(entry.discTitle);
+        d.album = d.albumArtist = cleanText(entry.discTitle);
     d.year = yearFrom(entry.year);
     d.genre = cleanText(entry.genre);
-    d.comment = cleanText(entry.extended, 4096);
+    d.comment = withLineBreaks(entry.extended, 4096);
+    // Each track title in the form "Artist / Title" names its own artist, whatever the others do.
     const std::vector<std::string> titles = quenby::titlesFor(entry, disc.tracks.size());
-    const bool everyOneSplit = std::all_of(titles.begin(), titles.end(),
-        [](const std::string& t) { return t.empty() || t.find(" / ") != std::string::npos; });
-    const bool anyTitle
-        = std::any_of(titles.begin(), titles.end(), [](const std::string& t) { return !t.empty(); });
-    const bool splitTracks = isVarious(d.albumArtist) || (anyTitle && everyOneSplit);
     for (size_t i = 0; i < disc.tracks.size(); ++i) {
         TrackMetadata t;
         t.number = disc.tracks[i].number;
-        if (!splitTracks || !splitArtist(titles[i], t.artist, t.title))
+        if (!splitArtist(titles[i], t.artist, t.title))
             t.title = cleanText(titles[i]);
+        if (t.artist == d.albumArtist)
+            t.artist.clear(); // the album's own: no artist of its own
         d.tracks.push_back(std::move(t));
     }
     return d;

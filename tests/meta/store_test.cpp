@@ -49,7 +49,7 @@ TEST_F(Store, CompilationEntrySplitsArtistsAndKeepsYearGenreAndNotes)
     EXPECT_EQ(d.album, "Harbour Nights");
     EXPECT_EQ(d.year, 2003);
     EXPECT_EQ(d.genre, "Ambient Pop");
-    EXPECT_EQ(d.comment, "Recorded live at the pier");
+    EXPECT_EQ(d.comment, "Recorded live\nat the pier"); // the entry's \\n is a line break
     EXPECT_EQ(d.cddbCategory, "misc");
     EXPECT_EQ(d.freedbId, "0f001d03");
     ASSERT_EQ(d.tracks.size(), 3u);
@@ -60,7 +60,7 @@ TEST_F(Store, CompilationEntrySplitsArtistsAndKeepsYearGenreAndNotes)
     EXPECT_EQ(d.tracks[2].title, "Wake"); // a value over two lines
 }
 
-TEST_F(Store, SingleArtistTitlesWithSlashesStayWhole)
+TEST_F(Store, EachTrackTitleWithAnArtistIsSplitOnItsOwn)
 {
     file("rock", metatest::fixture("one_artist.xmcd"));
     const LookupResult r = lookUp();
@@ -69,8 +69,23 @@ TEST_F(Store, SingleArtistTitlesWithSlashesStayWhole)
     EXPECT_EQ(d.albumArtist, "Mira Holt");
     EXPECT_EQ(d.album, "Tides / Remixed");
     EXPECT_EQ(d.year, 0); // not a year
-    EXPECT_EQ(d.tracks[1].title, "Signal Fires / Reprise");
-    EXPECT_EQ(d.tracks[1].artist, "");
+    EXPECT_EQ(d.tracks[0].title, "Low Tide");
+    EXPECT_EQ(d.tracks[0].artist, "");
+    EXPECT_EQ(d.tracks[1].title, "Reprise"); // "Artist / Title", though no other track has one
+    EXPECT_EQ(d.tracks[1].artist, "Signal Fires");
+    EXPECT_TRUE(d.variousArtists());
+}
+
+TEST_F(Store, DiscTitleAloneNamesTheArtistToo)
+{
+    file("rock", "# xmcd\nDISCID=0f001d03\nDTITLE=Eponymous\nTTITLE0=One\nTTITLE1=Eponymous / Two\nTTITLE2=\n");
+    const LookupResult r = lookUp();
+    ASSERT_EQ(r.candidates.size(), 1u);
+    const DiscMetadata& d = r.candidates[0];
+    EXPECT_EQ(d.album, "Eponymous");
+    EXPECT_EQ(d.albumArtist, "Eponymous");
+    EXPECT_EQ(d.tracks[1].title, "Two");
+    EXPECT_EQ(d.tracks[1].artist, "") << "the album's own artist";
     EXPECT_FALSE(d.variousArtists());
 }
 
@@ -106,7 +121,7 @@ TEST_F(Store, SavedDiscReadsBackTheSame)
     EXPECT_EQ(back.albumArtist, d.albumArtist);
     EXPECT_EQ(back.year, 1987);
     EXPECT_EQ(back.genre, "Folk");
-    EXPECT_EQ(back.comment, "two lines");
+    EXPECT_EQ(back.comment, "two\nlines"); // the line break survives the round trip
     EXPECT_EQ(back.cddbCategory, "folk");
     EXPECT_EQ(back.tracks[0].artist, "Lumen Choir");
     EXPECT_EQ(back.artistOf(2), "Various Artists"); // the album artist's own track

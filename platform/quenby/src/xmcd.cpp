@@ -29,20 +29,26 @@ bool allDigits(std::string_view s)
     return true;
 }
 
-// Values escape line feeds, tabs and backslashes; a title shows them as blanks.
-std::string unescaped(std::string_view value)
+// Values escape line feeds, tabs and backslashes; a title shows them as blanks, EXTD keeps its line breaks.
+std::string unescaped(std::string_view value, bool lineBreaks = false)
 {
     std::string out;
     out.reserve(value.size());
+    std::string lines;
     for (size_t i = 0; i < value.size(); ++i) {
         if (value[i] == '\\' && i + 1 < value.size()) {
             const char next = value[++i];
+            if (next == 'n' && lineBreaks) {
+                lines += withoutControls(out) + '\n';
+                out.clear();
+                continue;
+            }
             out += next == 'n' || next == 't' ? ' ' : next;
             continue;
         }
         out += value[i];
     }
-    return withoutControls(out);
+    return lines + withoutControls(out);
 }
 
 void append(std::string& target, std::string_view piece, const char* what)
@@ -97,7 +103,7 @@ XmcdEntry parseXmcd(std::string_view raw)
         if (equals == std::string_view::npos)
             continue;
         const std::string_view key = trimmed(line.substr(0, equals));
-        const std::string value = unescaped(line.substr(equals + 1));
+        const std::string value = unescaped(line.substr(equals + 1), key == "EXTD");
         if (key == "DISCID") {
             size_t from = 0;
             while (from <= value.size()) {

@@ -20,7 +20,7 @@ struct XmcdEntry {
     std::map<int, std::string> trackTitles; // TTITLEn by n, a value split over several lines joined
     std::string year; // DYEAR
     std::string genre; // DGENRE
-    std::string extended; // EXTD
+    std::string extended; // EXTD, with its line breaks
 };
 
 // Takes LF or CRLF lines, UTF-8 or Latin-1 text. Never fails: what cannot be used is left out with a
