@@ -22,6 +22,14 @@ bool applyBitRate(int bitRate)
     return VLRDLL_SetGlobalOption(&block) != 0;
 }
 
+bool applyEmail(const std::string& option)
+{
+    if (!option.empty())
+        return VLRDLL_Meta_SetSetting("email", option.c_str()) != 0;
+    const char* env = std::getenv("VELLORA_EMAIL");
+    return !env || !*env || VLRDLL_Meta_SetSetting("email", env);
+}
+
 bool parseBitRate(const std::string& text, int& value)
 {
     if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)

@@ -15,6 +15,10 @@ bool applyBitRate(int bitRate);
 // A --bitrate value: one of the rates a user is offered (the engine itself takes any number).
 bool parseBitRate(const std::string& text, int& value);
 
+// The address for the CDDB server's greeting: the option's when given, else VELLORA_EMAIL's; none leaves
+// the CDDB server unasked. False (the engine says why on stderr) when the engine refuses it.
+bool applyEmail(const std::string& option);
+
 // The engine's progress callback carries no context: while one of these lives, its item is the one shown.
 class ShownProgress {
 public:

@@ -1,4 +1,5 @@
 // vellora-cli: the engine from a terminal.
+#include "cdio_log.h"
 #include "help.h"
 #include "verbs.h"
 
@@ -85,6 +86,21 @@ char parseDriveLetter(const char* text)
     return c >= 'A' && c <= 'Z' ? c : 0;
 }
 
+bool driveExists(char letter)
+{
+    char letters[26];
+    const int32_t count = VLRDLL_GetCDROMs(letters);
+    std::string known;
+    for (int32_t i = 0; i < count && i < 26; ++i) {
+        if (letters[i] == letter)
+            return true;
+        known += std::string(known.empty() ? "" : ", ") + letters[i] + ":";
+    }
+    std::fprintf(stderr, "vellora-cli: there is no drive %c: (%s%s)\n", letter,
+        known.empty() ? "no drive found" : "drives: ", known.c_str());
+    return false;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2) {
@@ -109,6 +125,9 @@ int main(int argc, char** argv)
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
     }
+    // The terminal shows what we say: no libcdio warnings, no encoder banner with its build date.
+    cli::quietCdio();
+    VLRDLL_SetEncoderBanner(0);
     if (!VLRDLL_OnInit()) {
         std::fprintf(stderr, "vellora-cli: the CD reader component failed to start\n");
         return 1;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 
 namespace cli {
 
@@ -63,76 +65,124 @@ const char* RipRequest::extension() const
     return ".wav";
 }
 
-bool parseRipRequest(int argc, char** argv, RipRequest& r)
+bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
 {
-    if (argc < 2 || !(r.drive = parseDriveLetter(argv[0])))
+    why.clear();
+    if (argc < 2)
         return false;
+    if (!(r.drive = parseDriveLetter(argv[0]))) {
+        why = "\"" + std::string(argv[0]) + "\" is no drive letter (D, d or D:)";
+        return false;
+    }
     r.tracks = argv[1];
     std::string format;
+    const std::pair<const char*, bool RipRequest::*> flags[]
+        = { { "--overwrite", &RipRequest::overwrite }, { "--replaygain", &RipRequest::replayGain },
+              { "--offline", &RipRequest::offline }, { "--id3v1", &RipRequest::id3v1 },
+              { "--htoa", &RipRequest::hiddenTrack }, { "--eject", &RipRequest::eject } };
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--overwrite") {
-            r.overwrite = true;
+        bool flag = false;
+        for (const auto& [name, member] : flags)
+            if (option == name)
+                flag = r.*member = true;
+        if (flag)
             continue;
-        }
-        if (option == "--replaygain") {
-            r.replayGain = true;
-            continue;
-        }
-        if (option == "--offline") {
-            r.offline = true;
-            continue;
-        }
-        if (option == "--id3v1") {
-            r.id3v1 = true;
-            continue;
-        }
-        if (option == "--htoa") {
-            r.hiddenTrack = true;
-            continue;
-        }
-        if (option == "--eject") {
-            r.eject = true;
-            continue;
-        }
-        if (i + 1 >= argc)
+        static const char* const kValued[] = { "--format", "--out", "--bitrate", "--vbr", "--flac-level",
+            "--mode", "--offset", "--jobs", "--name", "--release", "--speed", "--id3", "--email" };
+        if (std::find_if(std::begin(kValued), std::end(kValued), [&](const char* v) { return option == v; })
+            == std::end(kValued)) {
+            why = "unknown option \"" + option + "\"";
             return false;
+        }
+        if (i + 1 >= argc) {
+            why = option + " needs a value";
+            return false;
+        }
         const std::string value = argv[++i];
+        auto bad = [&](const char* takes) {
+            why = option + " " + value + ": " + takes;
+            return false;
+        };
         int jobs = 0;
-        if (option == "--format" && (value == "wav" || value == "mp3" || value == "flac")) {
+        if (option == "--format") {
+            if (value != "wav" && value != "mp3" && value != "flac")
+                return bad("takes wav, mp3 or flac");
             format = value;
-        } else if (option == "--out" && !value.empty()) {
+        } else if (option == "--out") {
+            if (value.empty())
+                return bad("names no folder");
             r.out = value;
         } else if (option == "--bitrate") {
             if (!parseBitRate(value, r.bitRate))
-                return false;
-        } else if (option == "--vbr" && parseNumber(value, 0, 9, r.vbr)) {
-        } else if (option == "--flac-level" && parseNumber(value, 0, 8, r.flacLevel)) {
-        } else if (option == "--mode" && isReadMode(value)) {
+                return bad("takes 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256 or 320");
+        } else if (option == "--vbr") {
+            if (!parseNumber(value, 0, 9, r.vbr))
+                return bad("takes a preset from 0 to 9");
+        } else if (option == "--flac-level") {
+            if (!parseNumber(value, 0, 8, r.flacLevel))
+                return bad("takes a level from 0 to 8");
+        } else if (option == "--mode") {
+            if (!isReadMode(value))
+                return bad("takes burst, secure or verify");
             r.mode = value;
-        } else if (option == "--offset" && parseOffset(value, r.offset)) {
+        } else if (option == "--offset") {
+            if (!parseOffset(value, r.offset))
+                return bad("takes samples from -2939 to 2939");
             r.offsetGiven = true;
-        } else if (option == "--jobs" && parseNumber(value, 1, 64, jobs)) {
+        } else if (option == "--jobs") {
+            if (!parseNumber(value, 1, 64, jobs))
+                return bad("takes a number from 1 to 64");
             r.jobs = static_cast<unsigned>(jobs);
-        } else if (std::string why; option == "--name" && vlr::checkNameTemplate(value, why)) {
+        } else if (option == "--name") {
+            if (std::string reason; !vlr::checkNameTemplate(value, reason))
+                return bad(reason.c_str());
             r.nameTemplate = value;
-        } else if (option == "--release" && parseNumber(value, 1, 999, r.release)) {
-        } else if (option == "--speed" && (value == "max" || parseNumber(value, 1, 99, r.speed))) {
+        } else if (option == "--release") {
+            if (!parseNumber(value, 1, 999, r.release))
+                return bad("takes a number from 1");
+        } else if (option == "--speed") {
+            if (value != "max" && !parseNumber(value, 1, 99, r.speed))
+                return bad("takes 1 to 99, or max");
             r.speed = value == "max" ? 0 : r.speed;
-        } else if (option == "--id3" && (value == "2.3" || value == "2.4")) {
+        } else if (option == "--id3") {
+            if (value != "2.3" && value != "2.4")
+                return bad("takes 2.3 or 2.4");
             r.id3v24 = value == "2.4";
-        } else {
-            return false;
+        } else if (option == "--email") {
+            r.email = value; // checked by the engine when it is applied
         }
     }
-    // Each format takes its own quality option only.
-    if ((r.vbr >= 0 && (format != "mp3" || r.bitRate)) || (r.flacLevel >= 0 && format != "flac"))
+    if (format.empty()) {
+        why = "--format is missing (wav, mp3 or flac)";
         return false;
+    }
+    if (r.out.empty()) {
+        why = "--out is missing (the folder for the files)";
+        return false;
+    }
+    // Each format takes its own quality option only.
+    if (r.vbr >= 0 && format != "mp3") {
+        why = "--vbr is for --format mp3";
+        return false;
+    }
+    if (r.vbr >= 0 && r.bitRate) {
+        why = "--vbr and --bitrate exclude each other";
+        return false;
+    }
+    if (r.flacLevel >= 0 && format != "flac") {
+        why = "--flac-level is for --format flac";
+        return false;
+    }
+    if (r.replayGain && (!r.mode.empty() || r.offsetGiven)) {
+        why = "--replaygain is measured by the plain rip only, without --mode and --offset";
+        return false;
+    }
     r.format = format == "flac" ? VLR_DISC_FORMAT_FLAC
         : format != "mp3"       ? VLR_DISC_FORMAT_WAV
         : r.vbr >= 0            ? VLR_DISC_FORMAT_MP3_VBR
                                 : VLR_DISC_FORMAT_MP3_CBR;
-    return !format.empty() && !r.out.empty();
+    return true;
 }
 
 bool resolveTracks(const RipRequest& r, std::vector<uint32_t>& tracks)
@@ -143,6 +193,8 @@ bool resolveTracks(const RipRequest& r, std::vector<uint32_t>& tracks)
             r.tracks.c_str());
         return false;
     }
+    if (!driveExists(r.drive))
+        return false;
     DiscToc* toc = VLRDLL_GetTOC(r.drive);
     if (!toc) {
         std::fprintf(stderr, "vellora-cli: drive %c: holds no readable disc\n", r.drive);

@@ -31,12 +31,15 @@ struct RipRequest {
     bool hiddenTrack = false; // --htoa: the audio before track 1's INDEX 01 as track 0
     bool eject = false; // --eject: open the tray when the rip is over
     int speed = -1; // --speed N: read at N times 1x (0: the drive's fastest); -1: as the drive is
-    bool verified() const { return !mode.empty() || offsetGiven; }
+    std::string email; // --email: for the CDDB server's greeting; empty: VELLORA_EMAIL
+    // Every rip is verified (checksums, the database's verdict, a log) unless it measures ReplayGain,
+    // which only the plain rip does today; --mode and --offset ask for a verified one explicitly.
+    bool verified() const { return !replayGain || !mode.empty() || offsetGiven; }
     const char* extension() const;
 };
 
-// False on anything the usage does not allow.
-bool parseRipRequest(int argc, char** argv, RipRequest& r);
+// False on anything the usage does not allow, with what is wrong in why (empty: the synopsis says it).
+bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why);
 
 // The tracks to rip, checked against the disc; false (with the reason on stderr) when one is not there.
 // With --htoa, track 0 (the hidden audio) comes first when the disc has some; a notice when it has none.

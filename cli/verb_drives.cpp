@@ -60,15 +60,8 @@ int verbToc(int argc, char** argv)
         return cli::usageError("toc");
     }
     const char letter = parseDriveLetter(argv[0]);
-    char letters[26];
-    const int32_t count = VLRDLL_GetCDROMs(letters);
-    bool exists = false;
-    for (int32_t i = 0; i < count; ++i)
-        exists |= letters[i] == letter;
-    if (!exists) {
-        std::fprintf(stderr, "vellora-cli: there is no drive %c:\n", letter);
+    if (!driveExists(letter))
         return 1;
-    }
     DiscToc* toc = VLRDLL_GetTOC(letter);
     if (!toc) {
         std::fprintf(stderr, "vellora-cli: drive %c: holds no readable disc\n", letter);

@@ -1,5 +1,5 @@
-// lookup LETTER [--server HOST:PORT]: the disc's id and its titles, from the local store or else the
-// CDDB server (the engine's configured one unless named).
+// lookup LETTER --cddb [--server HOST:PORT]: the disc's id and its titles, from the local store or else
+// the CDDB server (the engine's configured one unless named). Without them: every source (lookup_meta).
 // Asks the CDDB library directly (as the engine's lookup does) to tell where the titles came from.
 #include "verbs.h"
 
@@ -10,27 +10,41 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 int verbLookup(int argc, char** argv)
 {
-    // The metadata options ask for the whole record; without them the titles show as they always did.
+    // Every source, as a rip asks them, unless the CDDB listing is asked for (--cddb, --server).
+    bool cddbListing = false;
     for (int i = 1; i < argc; ++i)
-        for (const char* option : { "--source", "--json", "--release", "--email" })
-            if (!std::strcmp(argv[i], option)) {
-                const char drive = parseDriveLetter(argv[0]);
-                return drive ? verbLookupMetadata(drive, argc - 1, argv + 1) : cli::usageError("lookup");
-            }
-    const char drive = argc == 1 || argc == 3 ? parseDriveLetter(argv[0]) : 0;
-    const bool serverNamed = argc == 3 && !std::strcmp(argv[1], "--server");
-    if (!drive || (argc == 3 && !serverNamed))
+        cddbListing |= !std::strcmp(argv[i], "--cddb") || !std::strcmp(argv[i], "--server");
+    if (argc < 1)
         return cli::usageError("lookup");
-    if (serverNamed) {
+    const char drive = parseDriveLetter(argv[0]);
+    if (!drive)
+        return cli::usageError("lookup", "\"" + std::string(argv[0]) + "\" is no drive letter (D, d or D:)");
+    if (!cddbListing)
+        return verbLookupMetadata(drive, argc - 1, argv + 1);
+    const char* server = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--cddb"))
+            continue;
+        if (std::strcmp(argv[i], "--server") != 0)
+            return cli::usageError("lookup",
+                "\"" + std::string(argv[i]) + "\" does not go with the CDDB listing (--cddb, --server)");
+        if (i + 1 >= argc)
+            return cli::usageError("lookup", "--server needs a value (HOST:PORT)");
+        server = argv[++i];
+    }
+    if (!driveExists(drive))
+        return 1;
+    if (server) {
         GlobalOptionBlock options;
         VLRDLL_GetGlobalOption(&options);
         std::memset(options.CDDBServer, 0, sizeof options.CDDBServer);
-        std::strncpy(options.CDDBServer, argv[2], sizeof options.CDDBServer - 1);
-        if (std::strlen(argv[2]) >= sizeof options.CDDBServer || !VLRDLL_SetGlobalOption(&options)) {
-            return cli::usageError("lookup", "the server must be given as HOST:PORT");
+        std::strncpy(options.CDDBServer, server, sizeof options.CDDBServer - 1);
+        if (std::strlen(server) >= sizeof options.CDDBServer || !VLRDLL_SetGlobalOption(&options)) {
+            return cli::usageError("lookup", "--server must be given as HOST:PORT");
         }
     }
     DISCINFO info;

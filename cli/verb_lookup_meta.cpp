@@ -2,6 +2,7 @@
 // genre, tracks, ids) from the local store, CD-Text, MusicBrainz or a CDDB server, through the engine.
 #include "verbs.h"
 
+#include "engine_link.h"
 #include "help.h"
 
 #include "vlr_dll.h"
@@ -21,8 +22,8 @@ struct LookupFree {
 };
 
 const char* const kDiscFields[] = { "album", "albumartist", "year", "genre", "disc", "disctotal", "catalog",
-    "comment", "source", "note", "category", "musicbrainz_albumid", "musicbrainz_releasegroupid",
-    "musicbrainz_albumartistid", "musicbrainz_discid", "freedb_id" };
+    "catalognumber", "comment", "source", "note", "category", "musicbrainz_albumid",
+    "musicbrainz_releasegroupid", "musicbrainz_albumartistid", "musicbrainz_discid", "freedb_id" };
 const char* const kTrackFields[]
     = { "number", "title", "artist", "composer", "isrc", "musicbrainz_recordingid", "musicbrainz_trackid" };
 
@@ -66,8 +67,8 @@ void printDisc(VLR_DISC* disc)
     std::printf("year:    %s\ngenre:   %s\n", field(disc, "year").c_str(), field(disc, "genre").c_str());
     if (!field(disc, "disc").empty())
         std::printf("disc:    %s/%s\n", field(disc, "disc").c_str(), field(disc, "disctotal").c_str());
-    for (const char* f :
-        { "catalog", "musicbrainz_albumid", "musicbrainz_releasegroupid", "musicbrainz_discid", "freedb_id" })
+    for (const char* f : { "catalog", "catalognumber", "musicbrainz_albumid", "musicbrainz_releasegroupid",
+             "musicbrainz_discid", "freedb_id" })
         if (!field(disc, f).empty())
             std::printf("%-28s %s\n", f, field(disc, f).c_str());
     uint32_t size = 0;
@@ -89,6 +90,7 @@ int verbLookupMetadata(char drive, int argc, char** argv)
     int source = VLR_META_ALL;
     bool json = false;
     long release = 1;
+    std::string email;
     for (int i = 0; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (!std::strcmp(argv[i], "--json")) {
@@ -109,14 +111,23 @@ int verbLookupMetadata(char drive, int argc, char** argv)
             if (!*argv[i] || *end || release < 1 || release > 1000)
                 return cli::usageError("lookup", "--release takes a number from 1");
         } else if (!std::strcmp(argv[i], "--email") && hasValue) {
-            if (!VLRDLL_Meta_SetSetting("email", argv[++i]))
-                return cli::usageError("lookup", "--email takes a plain address such as name@example.org");
+            email = argv[++i];
         } else {
-            return cli::usageError("lookup");
+            const std::string arg = argv[i];
+            const bool known = arg == "--source" || arg == "--release" || arg == "--email";
+            return cli::usageError("lookup",
+                known                      ? arg + " needs a value"
+                    : arg.starts_with("-") ? "unknown option \"" + arg + "\""
+                                           : "unexpected \"" + arg + "\"");
         }
     }
-    if (const char* email = std::getenv("VELLORA_EMAIL"); email && *email)
-        VLRDLL_Meta_SetSetting("email", email);
+    if (!driveExists(drive))
+        return 1;
+    // The option wins over the environment.
+    if (!cli::applyEmail(email))
+        return cli::usageError("lookup",
+            email.empty() ? "VELLORA_EMAIL is no plain address"
+                          : "--email takes a plain address such as name@example.org");
 
     const std::unique_ptr<VLR_LOOKUP, LookupFree> lookup(VLRDLL_Meta_Lookup(drive, source, nullptr, nullptr));
     if (!lookup) {

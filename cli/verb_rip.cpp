@@ -1,6 +1,7 @@
 // rip: tracks of the disc in a drive to WAV, MP3 or FLAC files, one reader and an encoder per core.
 #include "verbs.h"
 
+#include "engine_link.h"
 #include "help.h"
 #include "job_runner.h"
 #include "progress.h"
@@ -78,8 +79,17 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
 int verbRip(int argc, char** argv)
 {
     cli::RipRequest request;
-    if (!cli::parseRipRequest(argc, argv, request))
-        return cli::usageError("rip");
+    if (std::string why; !cli::parseRipRequest(argc, argv, request, why))
+        return cli::usageError("rip", why);
+    if (!cli::applyEmail(request.email))
+        return cli::usageError("rip",
+            request.email.empty() ? "VELLORA_EMAIL is no plain address"
+                                  : "--email takes a plain address such as name@example.org");
+    // Offline means no network at all: the AccurateRip database is not asked either.
+    if (request.offline && request.verified())
+        VLRDLL_Verify_SetOption("accuraterip_url", "off");
+    if (request.replayGain)
+        std::fprintf(stderr, "vellora-cli: --replaygain: this rip is not verified (no checksums, no log)\n");
     std::vector<uint32_t> tracks;
     if (!cli::resolveTracks(request, tracks))
         return 1;
@@ -153,6 +163,9 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
             plan.tracks.push_back(p.track);
             plan.paths.push_back(p.path);
         }
+        // The log and cue sheet go beside the files they describe (the cue sheet names them without a
+        // folder): in the album's folder when the name template makes one.
+        plan.out = fs::path(planned.front().path).parent_path().string();
         return cli::ripVerified(plan);
     }
 

@@ -14,3 +14,6 @@ int verbVerify(int argc, char** argv);
 
 // 'D', 'd', 'D:' -> 'D'; 0 when the text names no drive.
 char parseDriveLetter(const char* text);
+
+// True when the drive exists; otherwise says so on stderr and names the drives there are.
+bool driveExists(char letter);

@@ -37,8 +37,8 @@ seconds() { local start end; start=$(date +%s.%N); "$@" >"$work/out" 2>&1 || { c
 describe
 total=$((sectors * 10))
 once=$(awk -v t="$total" -v s="$speed" 'BEGIN { printf "%.3f", t / s }')
-flac=$(seconds "$cli" rip D all --offline --format flac --overwrite --out "$work/flac")
-mp3=$(seconds "$cli" rip D all --offline --format mp3 --overwrite --out "$work/mp3")
+flac=$(seconds "$cli" rip D all --offline --mode burst --format flac --overwrite --out "$work/flac")
+mp3=$(seconds "$cli" rip D all --offline --mode burst --format mp3 --overwrite --out "$work/mp3")
 burst=$(seconds "$cli" rip D all --offline --format wav --overwrite --out "$work/burst" --mode burst)
 verify=$(seconds "$cli" rip D all --offline --format wav --overwrite --out "$work/verify" --mode verify)
 grep -q "all 10 tracks accurate" "$work/out" || { cat "$work/out" >&2; echo "not verified" >&2; exit 1; }

@@ -38,7 +38,7 @@ export VELLORA_DRIVES="D=$work/img/bench.cue" VELLORA_ACCURATERIP_URL=off VELLOR
 cli="$bin/vellora-cli"
 
 flac_d() { flac -d -s -f -o "$work/out/bench.wav" "$work/img/bench.flac"; }
-rip() { "$cli" rip D all --offline --format wav --overwrite --out "$work/rip"; }
+rip() { "$cli" rip D all --offline --mode burst --format wav --overwrite --out "$work/rip"; }
 verify() { "$cli" verify "$work/img/bench.cue"; }
 commands=(flac_d rip verify)
 

@@ -29,21 +29,21 @@ for ((t = 0; t < 10; ++t)); do tracks+=(audio:4500); done # a minute each
 export VELLORA_DRIVES="D=$work/disc/bench.cue;E=$work/long/long.cue" XDG_CONFIG_HOME="$work/config"
 cli="$bin/vellora-cli"
 # The reference tools read the same PCM, from the WAV files a rip makes.
-"$cli" rip D all --offline --format wav --out "$work/ref" >/dev/null 2>&1
+"$cli" rip D all --offline --mode burst --format wav --out "$work/ref" >/dev/null 2>&1
 out="$work/out"
 mkdir -p "$out"
 
-mp3_jobs2() { "$cli" rip D all --offline --format mp3 --bitrate 128 --jobs 2 --overwrite --out "$out/m2"; }
-mp3_jobs1() { "$cli" rip D all --offline --format mp3 --bitrate 128 --jobs 1 --overwrite --out "$out/m1"; }
+mp3_jobs2() { "$cli" rip D all --offline --mode burst --format mp3 --bitrate 128 --jobs 2 --overwrite --out "$out/m2"; }
+mp3_jobs1() { "$cli" rip D all --offline --mode burst --format mp3 --bitrate 128 --jobs 1 --overwrite --out "$out/m1"; }
 lame_seq() {
   for f in "$work"/ref/*.wav; do lame --quiet -b 128 -m j -q 2 --noreplaygain "$f" "$out/lame.mp3"; done
 }
-flac_jobs2() { "$cli" rip D all --offline --format flac --jobs 2 --overwrite --out "$out/f2"; }
-flac_jobs1() { "$cli" rip D all --offline --format flac --jobs 1 --overwrite --out "$out/f1"; }
+flac_jobs2() { "$cli" rip D all --offline --mode burst --format flac --jobs 2 --overwrite --out "$out/f2"; }
+flac_jobs1() { "$cli" rip D all --offline --mode burst --format flac --jobs 1 --overwrite --out "$out/f1"; }
 flac_seq() { for f in "$work"/ref/*.wav; do flac --silent -f -5 -o "$out/ref.flac" "$f"; done; }
 flac_seq_verify() { for f in "$work"/ref/*.wav; do flac --silent -f -5 -V -o "$out/ref.flac" "$f"; done; }
-long_jobs2() { "$cli" rip E all --offline --format flac --jobs 2 --overwrite --out "$out/l2"; }
-long_jobs1() { "$cli" rip E all --offline --format flac --jobs 1 --overwrite --out "$out/l1"; }
+long_jobs2() { "$cli" rip E all --offline --mode burst --format flac --jobs 2 --overwrite --out "$out/l2"; }
+long_jobs1() { "$cli" rip E all --offline --mode burst --format flac --jobs 1 --overwrite --out "$out/l1"; }
 commands=(mp3_jobs2 mp3_jobs1 lame_seq flac_jobs2 flac_jobs1 flac_seq flac_seq_verify long_jobs2 long_jobs1)
 
 time_rounds "$runs" "$work/times" "${commands[@]}"

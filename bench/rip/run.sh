@@ -22,18 +22,18 @@ sectors=45000 # 10 minutes at 75 sectors a second
 export VELLORA_DRIVES="D=$work/disc/bench.cue"
 cli="$bin/vellora-cli"
 # lame reads the same PCM, from the WAV our rip makes (its output is checked against ours below).
-"$cli" rip D 1 --offline --format wav --out "$work/ref" >/dev/null 2>&1
+"$cli" rip D 1 --offline --mode burst --format wav --out "$work/ref" >/dev/null 2>&1
 ref="$work/ref/Track 01.wav"
 out="$work/out"
 mkdir -p "$out"
 # The CLI rips through the converter's encoder: lame's defaults at quality 2, with the Info tag.
 flags=(-m j -q 2 --noreplaygain --quiet)
 
-wav() { "$cli" rip D 1 --offline --format wav --overwrite --out "$out"; }
+wav() { "$cli" rip D 1 --offline --mode burst --format wav --overwrite --out "$out"; }
 copy() { cp "$work/disc/bench.bin" "$out/copy.bin"; }
-mp3_128() { "$cli" rip D 1 --offline --format mp3 --bitrate 128 --overwrite --out "$out"; }
+mp3_128() { "$cli" rip D 1 --offline --mode burst --format mp3 --bitrate 128 --overwrite --out "$out"; }
 lame_128() { lame -b 128 "${flags[@]}" "$ref" "$out/lame128.mp3"; }
-mp3_320() { "$cli" rip D 1 --offline --format mp3 --bitrate 320 --overwrite --out "$out"; }
+mp3_320() { "$cli" rip D 1 --offline --mode burst --format mp3 --bitrate 320 --overwrite --out "$out"; }
 lame_320() { lame -b 320 "${flags[@]}" "$ref" "$out/lame320.mp3"; }
 commands=(wav copy mp3_128 lame_128 mp3_320 lame_320)
 

@@ -29,7 +29,7 @@ export VELLORA_ACCURATERIP_URL="http://127.0.0.1:$(head -1 "$work/port")"
 export VELLORA_CTDB_URL=off # its checksums are still computed during every rip
 cli="$bin/vellora-cli"
 
-burst() { "$cli" rip D all --offline --format wav --jobs 1 --overwrite --out "$work/burst"; }
+burst() { "$cli" rip D all --offline --mode burst --format wav --jobs 1 --overwrite --out "$work/burst"; }
 verify() { "$cli" rip D all --offline --format wav --jobs 1 --overwrite --out "$work/verify" --mode verify; }
 commands=(burst verify)
 

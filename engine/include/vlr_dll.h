@@ -107,6 +107,9 @@ VLR_API int32_t VLRCALL VLRDLL_Track_to_WAV(
     DriveLetter drive, uint32_t track, const char* path, ProgressCallback progress);
 VLR_API int32_t VLRCALL VLRDLL_Track_to_MP3(
     DriveLetter drive, uint32_t track, const char* path, ProgressCallback progress);
+/* Whether the MP3 encoder's version banner goes to stdout when the encoder is first loaded (process-wide;
+ * default 1, as always). A program that keeps stdout for its own output turns it off before ripping. */
+VLR_API void VLRCALL VLRDLL_SetEncoderBanner(int32_t shown);
 
 /* One track to a file with a report. Unlike the two rips above it replaces a file only when asked, hands
  * its callback a context, tells how many sectors could not be read and why it failed; a failed rip
@@ -429,8 +432,8 @@ VLR_API void VLRCALL VLRDLL_Disc_Free(VLR_DISC* disc);
  * error (why the last save failed). The text ("" when unknown) is owned by the record and valid until the
  * next call on it; null for an unknown field. */
 VLR_API const char* VLRCALL VLRDLL_Disc_Get(VLR_DISC* disc, const char* field);
-/* Sets album albumartist year genre disc disctotal catalog catalognumber comment (the text is cleaned of control
- * characters). 0 for another field or a number that does not read. */
+/* Sets album albumartist year genre disc disctotal catalog catalognumber comment (the text is cleaned of
+ * control characters). 0 for another field or a number that does not read. */
 VLR_API int32_t VLRCALL VLRDLL_Disc_Set(VLR_DISC* disc, const char* field, const char* value);
 /* Tracks in the record, in disc order. */
 VLR_API int32_t VLRCALL VLRDLL_Disc_TrackCount(VLR_DISC* disc);

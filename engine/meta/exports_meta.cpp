@@ -242,8 +242,7 @@ VLR_API VLR_TAGS* VLRCALL VLRDLL_Disc_TrackTags(VLR_DISC* disc, int32_t trackNum
             return nullptr;
         const std::pair<const char*, std::string> fields[] = { { "title", t.title }, { "artist", t.artist },
             { "album", t.album }, { "albumartist", t.albumArtist }, { "year", t.year }, { "genre", t.genre },
-            { "isrc", t.isrc }, { "catalog", t.catalog },
-            { "catalognumber", t.catalogNumber },
+            { "isrc", t.isrc }, { "catalog", t.catalog }, { "catalognumber", t.catalogNumber },
             { "track", t.trackNumber > 0 ? std::to_string(t.trackNumber) : "" },
             { "tracktotal", t.trackTotal > 0 ? std::to_string(t.trackTotal) : "" },
             { "disc", t.discNumber > 0 ? std::to_string(t.discNumber) : "" },

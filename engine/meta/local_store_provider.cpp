@@ -38,7 +38,8 @@ std::string withLineBreaks(const std::string& text, size_t maxBytes)
     size_t at = 0;
     while (at <= text.size() && out.size() < maxBytes) {
         const size_t end = std::min(text.find('\n', at), text.size());
-        out += (at ? "\n" : "") + cleanText(std::string_view(text).substr(at, end - at), maxBytes - out.size());
+        out += (at ? "\n" : "")
+            + cleanText(std::string_view(text).substr(at, end - at), maxBytes - out.size());
         at = end + 1;
     }
     return out.substr(0, vlr::utf8CutLength(out, maxBytes));

@@ -2,6 +2,7 @@
 #include "vlr_dll.h"
 
 #include "frame/export_guard.h"
+#include "rip/lame_encoder.h"
 #include "rip/track_rip.h"
 
 extern "C" {
@@ -16,6 +17,11 @@ VLR_API int32_t VLRCALL VLRDLL_Track_to_MP3(
     DriveLetter drive, uint32_t track, const char* path, ProgressCallback progress)
 {
     return vlr::guarded(0, [&] { return vlr::ripTrackToMp3(drive, track, path, progress); });
+}
+
+VLR_API void VLRCALL VLRDLL_SetEncoderBanner(int32_t shown)
+{
+    vlr::SetBannerShown(shown != 0);
 }
 
 } // extern "C"

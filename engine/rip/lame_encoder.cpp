@@ -4,6 +4,7 @@
 
 #include <lame/lame.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -51,8 +52,12 @@ void buildDate(unsigned& day, unsigned& month, unsigned& year)
     year = static_cast<unsigned>(std::atoi(date + 7));
 }
 
+std::atomic<bool> g_bannerShown { true };
+
 void printBanner()
 {
+    if (!g_bannerShown.load())
+        return;
     lame_version_t version {};
     get_lame_version_numerical(&version);
     unsigned day = 0, month = 0, year = 0;
@@ -102,6 +107,11 @@ void closeStream(EncoderContext& context)
 }
 
 } // namespace
+
+void SetBannerShown(bool shown)
+{
+    g_bannerShown.store(shown);
+}
 
 bool LoadLameEncoder()
 {

@@ -20,8 +20,10 @@ struct EncoderContext {
     uint32_t chunks = 0; // EncodeChunk calls so far
 };
 
-// True when the encoder library is usable; the first success prints its version banner on stdout.
+// True when the encoder library is usable; the first success prints its version banner on stdout, unless
+// switched off before.
 bool LoadLameEncoder();
+void SetBannerShown(bool shown);
 // A stream at the bit rate the option holds now, or null (the reason on stderr).
 EncoderContext* OpenEncoder();
 // Encodes count samples; out and bytes receive the encoded bytes (in the context's buffer).

@@ -106,7 +106,9 @@ TEST_F(CliConventions, UsageErrorsAreOneLineOnStderrWithStatus2)
         { "help nothing", "unknown verb or topic" },
         { "help rip toc", "usage: vellora-cli help" },
         { "rip D", "usage: vellora-cli rip LETTER TRACKS" },
-        { "lookup D --server", "usage: vellora-cli lookup" },
+        { "lookup D --server", "--server needs a value" },
+        { "lookup D --release x", "--release takes a number" },
+        { "rip D 1 --format wav --out o --mode fast", "--mode fast: takes burst, secure or verify" },
     };
     // Every verb refuses an option it does not know, and says where its help is.
     for (const std::string& verb : listedVerbs())

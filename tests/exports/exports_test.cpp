@@ -71,6 +71,7 @@ const Library kLibraries[] = {
             "VLRDLL_VerifiedRip_SetOverwrite",
             "VLRDLL_VerifiedRip_SetReports",
             "VLRDLL_VerifiedRip_SetDisc",
+            "VLRDLL_SetEncoderBanner",
             "VLRDLL_VerifiedRip_Run",
             "VLRDLL_VerifiedRip_RunWithFiles",
             "VLRDLL_VerifiedRip_Cancel",

@@ -84,7 +84,7 @@ TEST_F(LookupExports, CliSaysWhereTheTitlesCameFrom)
 {
     std::string out;
     fileInStore("rock", fixture("three_tracks.xmcd"));
-    ASSERT_EQ(0, cli("lookup D", out));
+    ASSERT_EQ(0, cli("lookup D --cddb", out));
     EXPECT_EQ("disc 0f001d03, 3 tracks: titles from the local store (category rock)\n"
               "  1  Opening\n"
               "  2  A title split over two lines of the entry, which the reader joins\n"
@@ -109,6 +109,12 @@ TEST_F(LookupExports, CliSaysWhereTheTitlesCameFrom)
     LoopbackServer empty(cddbpHandler(none));
     EXPECT_EQ(1, cli("lookup D --server 127.0.0.1:" + std::to_string(empty.port()), out));
     EXPECT_EQ("disc 0f001d03, 3 tracks: not found in the local store nor on the CDDB server\n", out);
+
+    // Without --cddb every source is asked, as a rip asks them: the store's whole entry.
+    fileInStore("rock", fixture("three_tracks.xmcd"));
+    ASSERT_EQ(0, cli("lookup D", out));
+    EXPECT_EQ(0u, out.find("source:  local\nalbum:   Three Short Pieces\nartist:  Loopback Trio\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("  3  Caf\xC3\xA9 Finale\n")) << out;
 
     EXPECT_NE(0, cli("lookup E", out)) << "an empty drive";
     EXPECT_NE(0, cli("lookup", out)) << "no drive named";

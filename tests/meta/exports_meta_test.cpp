@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 using metatest::WebAnswer;
@@ -197,6 +198,48 @@ TEST_F(MetaExports, CommandLineListsReleasesAndPicksOne)
     const std::string none = output(cli + " lookup D --source cddb 2>&1", status);
     EXPECT_EQ(status, 1);
     EXPECT_NE(none.find("e-mail"), std::string::npos);
+}
+
+// rip and lookup ask the CDDB server with the address of --email, which wins over VELLORA_EMAIL; the rip
+// tags its files from the answer.
+TEST_F(MetaExports, CommandLineAsksTheCddbServerWithTheOptionsAddress)
+{
+    WebServer cddb([](const std::string& target) {
+        if (target.find("cmd=cddb+query+0f001d03+") != std::string::npos)
+            return WebAnswer { 200, "200 rock 0f001d03 Mira Holt / Tides\r\n" };
+        if (target.find("cmd=cddb+read+rock+0f001d03&") != std::string::npos)
+            return WebAnswer { 200,
+                "210 rock 0f001d03\r\nDISCID=0f001d03\r\nDTITLE=Mira Holt / Tides\r\nTTITLE0=Low\r\n"
+                "TTITLE1=Mid\r\nTTITLE2=High\r\n.\r\n" };
+        return WebAnswer { 200, "500 Command syntax error\r\n" };
+    });
+    WebServer nobody([](const std::string&) { return WebAnswer { 404, "" }; });
+    testsupport::ScopedEnv mb("VELLORA_MUSICBRAINZ_URL", nobody.base());
+    testsupport::ScopedEnv url("VELLORA_CDDB_URL", cddb.base() + "/~cddb/cddb.cgi");
+    testsupport::ScopedEnv email("VELLORA_EMAIL", "from.env@example.org");
+    testsupport::ScopedEnv ar("VELLORA_ACCURATERIP_URL", "off");
+    const std::string cli = std::string(std::getenv("VELLORA_TEST_BIN")) + "/vellora-cli";
+    int status = -1;
+    const std::string text = output(cli + " lookup D --email opt@example.org 2>&1", status);
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("source:  cddb\nalbum:   Tides\nartist:  Mira Holt\n"), std::string::npos) << text;
+    for (const auto& t : cddb.targets())
+        EXPECT_NE(t.find("&hello=opt+example.org+"), std::string::npos) << t;
+
+    for (const auto& entry : std::filesystem::directory_iterator(store_.path()))
+        std::filesystem::remove_all(entry.path()); // whatever was filed: the rip asks the server again
+    const size_t before = cddb.targets().size();
+    const std::string out = (images_->path() / "ripped").string();
+    const std::string rip
+        = output(cli + " rip D 1 --format flac --mode burst --out '" + out + "' 2>&1", status);
+    EXPECT_EQ(status, 0) << rip;
+    ASSERT_GT(cddb.targets().size(), before) << "a rip asks the CDDB server too";
+    EXPECT_NE(cddb.targets().back().find("&hello=from.env+example.org+"), std::string::npos)
+        << "without the option, VELLORA_EMAIL";
+    EXPECT_NE(rip.find("tags from cddb: Mira Holt / Tides"), std::string::npos) << rip;
+
+    output(cli + " lookup D --email 'not an address' 2>/dev/null", status);
+    EXPECT_EQ(status, 2);
 }
 
 // An address of the user's own that does not fit is refused with a notice: that service is asked

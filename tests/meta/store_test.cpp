@@ -78,7 +78,8 @@ TEST_F(Store, EachTrackTitleWithAnArtistIsSplitOnItsOwn)
 
 TEST_F(Store, DiscTitleAloneNamesTheArtistToo)
 {
-    file("rock", "# xmcd\nDISCID=0f001d03\nDTITLE=Eponymous\nTTITLE0=One\nTTITLE1=Eponymous / Two\nTTITLE2=\n");
+    file("rock",
+        "# xmcd\nDISCID=0f001d03\nDTITLE=Eponymous\nTTITLE0=One\nTTITLE1=Eponymous / Two\nTTITLE2=\n");
     const LookupResult r = lookUp();
     ASSERT_EQ(r.candidates.size(), 1u);
     const DiscMetadata& d = r.candidates[0];

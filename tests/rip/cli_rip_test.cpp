@@ -61,18 +61,26 @@ protected:
     std::string out, err;
 };
 
-TEST_F(CliRip, RipsToTrackNamedFilesWithTheBannerOnce)
+TEST_F(CliRip, RipsVerifiedByDefaultWithALogAndNoEncoderBanner)
 {
     ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue);
     const std::string folder = dir.file("music");
     ASSERT_EQ(0, rip("d: 2,4 --format mp3 --bitrate 320 --out '" + folder + "'")) << err;
-    EXPECT_EQ(1u, count(out, "lame_enc.dll version ")) << "once per process, however many tracks";
+    EXPECT_EQ(0u, count(out + err, "lame_enc")) << "no encoder banner with its build date";
     EXPECT_EQ(320, riptest::firstFrameBitRate(readFile(folder + "/Track 02.mp3")));
     EXPECT_TRUE(fs::exists(folder + "/Track 04.mp3"));
-    EXPECT_NE(std::string::npos, err.find("Track 04.mp3: done\n")) << "plain lines when not on a terminal";
+    // Verify mode by default: the database was not reached, so each track was read a second time.
+    EXPECT_NE(std::string::npos, out.find("track  4  Track 04.mp3")) << "every track's line on stdout";
+    EXPECT_EQ(2u, count(out, "read again securely")) << out;
+    EXPECT_EQ(0u, count(err, "track ")) << err;
+    const auto log = readFile(folder + "/rip.log");
+    EXPECT_NE(std::string::npos, std::string(log.begin(), log.end()).find("verify")) << "the log by default";
+    EXPECT_TRUE(fs::exists(folder + "/rip.cue"));
 
-    ASSERT_EQ(0, rip("D all --format wav --out '" + folder + "'")) << err;
-    EXPECT_EQ(0u, count(out, "lame_enc")) << "a WAV rip does not load the encoder";
+    // --mode burst reads once; the log is still written.
+    ASSERT_EQ(0, rip("D all --format wav --mode burst --overwrite --out '" + folder + "'")) << err;
+    EXPECT_EQ(0u, count(out, "read again")) << out;
+    EXPECT_EQ(3u, count(out, "not checked, copy CRC")) << out;
     for (int track : { 1, 2, 4 }) {
         char name[32];
         std::snprintf(name, sizeof name, "/Track %02d.wav", track);
@@ -80,6 +88,8 @@ TEST_F(CliRip, RipsToTrackNamedFilesWithTheBannerOnce)
     }
     EXPECT_FALSE(fs::exists(folder + "/Track 03.wav"));
 
+    fs::remove(folder + "/rip.log");
+    fs::remove(folder + "/rip.cue");
     testsupport::writeFile(folder + "/Track 02.wav", "keep me");
     EXPECT_EQ(1, rip("D 2 --format wav --out '" + folder + "'"));
     EXPECT_NE(std::string::npos, err.find("exists"));
@@ -115,7 +125,7 @@ TEST_F(CliRip, TitlesFromTheLocalStoreNameTheFilesSafely)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     const std::vector<std::string> expected = { "01 Morning Song.wav", "02 _x.wav", "03 a_b.wav",
-        "05 " + longTitle.substr(0, 248) + ".wav", "Track 04.wav" };
+        "05 " + longTitle.substr(0, 248) + ".wav", "Track 04.wav", "rip.cue", "rip.log" };
     EXPECT_EQ(expected, names) << "separators replaced, dots trimmed, long titles cut on a character";
 }
 
@@ -134,9 +144,15 @@ TEST_F(CliRip, BadRequestsRipNothing)
     };
     const Case cases[] = {
         { "", 2, "usage:" },
-        { "D 1 --format ogg" + folder, 2, "usage:" },
-        { "D 1 --format wav", 2, "usage:" },
-        { "D 1 --format mp3 --bitrate 100" + folder, 2, "usage:" },
+        { "D 1 --format ogg" + folder, 2, "--format ogg: takes wav, mp3 or flac" },
+        { "D 1 --format wav", 2, "--out is missing" },
+        { "D 1 --out x", 2, "--format is missing" },
+        { "D 1 --format mp3 --bitrate 100" + folder, 2, "--bitrate 100: takes 32," },
+        { "D 1 --format wav --jobs" + folder, 2, "--jobs --out: takes a number from 1 to 64" },
+        { "D 1 --format wav --vbr 2" + folder, 2, "--vbr is for --format mp3" },
+        { "D 1 --format wav --speeed 4" + folder, 2, "unknown option \"--speeed\"" },
+        { "D 1 --format wav --replaygain --mode burst" + folder, 2, "--replaygain is measured by the plain" },
+        { "Q 1 --format wav" + folder, 1, "there is no drive Q: (drives: D:, E:)" },
         { "D 0 --format wav" + folder, 1, "names no tracks" },
         { "D 2-1 --format wav" + folder, 1, "names no tracks" },
         { "D 1,3 --format wav" + folder, 1, "track 3 is a data track" },
@@ -161,18 +177,24 @@ TEST_F(CliRip, UnreadableSectorsAreNoPlainSuccess)
     ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue + "?bad=4500-4539,4600");
     const std::string folder = dir.file("music");
     EXPECT_EQ(3, rip("D 2,4 --format wav --out '" + folder + "'")) << err;
+    EXPECT_NE(std::string::npos, out.find(", 40 unreadable\n")) << out;
+    EXPECT_NE(std::string::npos, out.find(", 1 unreadable\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("41 unreadable")) << out;
+    EXPECT_EQ(44 + 40 * 2352u, fs::file_size(folder + "/Track 02.wav")) << "full length, silence inside";
+
+    // The plain rip (ReplayGain) says the same in its own lines.
+    EXPECT_EQ(3, rip("D 2,4 --format wav --replaygain --overwrite --out '" + folder + "'")) << err;
     EXPECT_NE(std::string::npos, err.find("Track 02.wav: 40 sectors unreadable\n")) << err;
     EXPECT_NE(std::string::npos, err.find("Track 04.wav: 1 sector unreadable\n")) << err;
     EXPECT_NE(std::string::npos, err.find("41 sectors could not be read")) << err;
-    EXPECT_EQ(44 + 40 * 2352u, fs::file_size(folder + "/Track 02.wav")) << "full length, silence inside";
 
-    EXPECT_EQ(3, rip("D 2 --format mp3 --overwrite --out '" + folder + "'")) << err;
+    EXPECT_EQ(3, rip("D 2 --format mp3 --replaygain --overwrite --out '" + folder + "'")) << err;
     EXPECT_NE(std::string::npos, err.find("Track 02.mp3: 40 sectors unreadable\n")) << err;
 
     // A failure elsewhere in the run outweighs unreadable sectors: not everything was written.
     fs::remove(folder + "/Track 04.wav");
     fs::create_symlink(dir.file("elsewhere"), folder + "/Track 04.wav");
-    EXPECT_EQ(1, rip("D 2,4 --format wav --overwrite --out '" + folder + "'")) << err;
+    EXPECT_EQ(1, rip("D 2,4 --format wav --replaygain --overwrite --out '" + folder + "'")) << err;
     EXPECT_NE(std::string::npos, err.find("Track 02.wav: 40 sectors unreadable\n")) << err;
     EXPECT_NE(std::string::npos, err.find("Track 04.wav: failed")) << err;
 }
@@ -210,13 +232,14 @@ TEST_F(CliRip, CtrlCStopsTheRipAndSaysSo)
     if (child == 0) {
         dup2(errPipe[1], STDERR_FILENO);
         if (const int devNull = open("/dev/null", O_WRONLY); devNull >= 0)
-            dup2(devNull, STDOUT_FILENO); // the encoder's banner is not this test's output
+            dup2(devNull, STDOUT_FILENO); // the track lines are not this test's output
         close(errPipe[0]);
         close(errPipe[1]);
         const std::string program = cli();
-        // One encoder: track 2 waits for track 1, so the stop must keep it from starting.
+        // One encoder: track 2 waits for track 1, so the stop must keep it from starting. The plain rip
+        // (ReplayGain) shows per-track progress.
         execl(program.c_str(), program.c_str(), "rip", "D", "1,2", "--format", "mp3", "--jobs", "1", "--out",
-            folder.c_str(), static_cast<char*>(nullptr));
+            folder.c_str(), "--replaygain", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(errPipe[1]);
