@@ -145,6 +145,8 @@ TRipReport::TRipReport(QWidget* owner, const DiscRipReport& report)
     LabelHeading->setTextFormat(Qt::PlainText);
     if (report.exitStatus != 0) // the success colour is for a clean rip only
         LabelHeading->setStyleSheet(QStringLiteral("color: #b00000;"));
+    // The longer headings of a rip that was not clean read whole: the label takes the dialog's width.
+    LabelHeading->setGeometry(10, 10, width - 20, LabelHeading->sizeHint().height());
     LabelSummary = vellora::MakeLabel(this, "LabelSummary", report.summary, QPoint(10, 32));
     LabelSummary->setTextFormat(Qt::PlainText);
     LabelSummary->setGeometry(10, 32, width - 20, 18);
