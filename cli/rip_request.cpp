@@ -61,6 +61,10 @@ const char* RipRequest::extension() const
         return ".mp3";
     case VLR_DISC_FORMAT_FLAC:
         return ".flac";
+    case VLR_DISC_FORMAT_OPUS:
+        return ".opus";
+    case VLR_DISC_FORMAT_VORBIS:
+        return ".ogg";
     }
     return ".wav";
 }
@@ -89,6 +93,7 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
         if (flag)
             continue;
         static const char* const kValued[] = { "--format", "--out", "--bitrate", "--vbr", "--flac-level",
+            "--opus-bitrate", "--vorbis-quality",
             "--mode", "--offset", "--jobs", "--name", "--release", "--speed", "--id3", "--email" };
         if (std::find_if(std::begin(kValued), std::end(kValued), [&](const char* v) { return option == v; })
             == std::end(kValued)) {
@@ -106,8 +111,8 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
         };
         int jobs = 0;
         if (option == "--format") {
-            if (value != "wav" && value != "mp3" && value != "flac")
-                return bad("takes wav, mp3 or flac");
+            if (value != "wav" && value != "mp3" && value != "flac" && value != "opus" && value != "vorbis")
+                return bad("takes wav, mp3, flac, opus or vorbis");
             format = value;
         } else if (option == "--out") {
             if (value.empty())
@@ -122,6 +127,12 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
         } else if (option == "--flac-level") {
             if (!parseNumber(value, 0, 8, r.flacLevel))
                 return bad("takes a level from 0 to 8");
+        } else if (option == "--opus-bitrate") {
+            if (!parseNumber(value, 6, 512, r.opusBitRate))
+                return bad("takes a bit rate from 6 to 512 kbit/s");
+        } else if (option == "--vorbis-quality") {
+            if (!parseNumber(value, 0, 10, r.vorbisQuality))
+                return bad("takes a quality from 0 to 10");
         } else if (option == "--mode") {
             if (!isReadMode(value))
                 return bad("takes burst, secure or verify");
@@ -154,7 +165,7 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
         }
     }
     if (format.empty()) {
-        why = "--format is missing (wav, mp3 or flac)";
+        why = "--format is missing (wav, mp3, flac, opus or vorbis)";
         return false;
     }
     if (r.out.empty()) {
@@ -174,11 +185,21 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
         why = "--flac-level is for --format flac";
         return false;
     }
+    if (r.opusBitRate >= 0 && format != "opus") {
+        why = "--opus-bitrate is for --format opus";
+        return false;
+    }
+    if (r.vorbisQuality >= 0 && format != "vorbis") {
+        why = "--vorbis-quality is for --format vorbis";
+        return false;
+    }
     if (r.replayGain && (!r.mode.empty() || r.offsetGiven)) {
         why = "--replaygain is measured by the plain rip only, without --mode and --offset";
         return false;
     }
     r.format = format == "flac" ? VLR_DISC_FORMAT_FLAC
+        : format == "opus"      ? VLR_DISC_FORMAT_OPUS
+        : format == "vorbis"    ? VLR_DISC_FORMAT_VORBIS
         : format != "mp3"       ? VLR_DISC_FORMAT_WAV
         : r.vbr >= 0            ? VLR_DISC_FORMAT_MP3_VBR
                                 : VLR_DISC_FORMAT_MP3_CBR;

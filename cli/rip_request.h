@@ -17,6 +17,8 @@ struct RipRequest {
     int bitRate = 0; // 0: the engine's setting
     int vbr = -1; // -1: constant bit rate
     int flacLevel = -1; // -1: the default level
+    int opusBitRate = -1; // kbit/s; -1: the default
+    int vorbisQuality = -1; // 0..10; -1: the default
     unsigned jobs = 0; // 0: one per core
     bool replayGain = false;
     bool overwrite = false;

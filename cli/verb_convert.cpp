@@ -39,16 +39,21 @@ bool parseRequest(int argc, char** argv, Request& r)
         } else if (arg == "--id3v1") {
             r.id3v1 = true;
         } else if (arg == "--to" || arg == "--out" || arg == "--bitrate" || arg == "--vbr"
-            || arg == "--flac-level" || arg == "--jobs") {
+            || arg == "--flac-level" || arg == "--opus-bitrate" || arg == "--vorbis-quality"
+            || arg == "--jobs") {
             if (i + 1 >= argc)
                 return false;
             const std::string value = argv[++i];
-            if (arg == "--to" && (value == "mp3" || value == "wav" || value == "flac")) {
+            if (arg == "--to"
+                && (value == "mp3" || value == "wav" || value == "flac" || value == "opus"
+                    || value == "vorbis")) {
                 r.to = value;
             } else if (arg == "--out" && !value.empty()) {
                 r.out = value;
             } else if (arg == "--vbr" && parseNumber(value, 0, 9, r.vbr)) {
             } else if (arg == "--flac-level" && parseNumber(value, 0, 8, r.flacLevel)) {
+            } else if (arg == "--opus-bitrate" && parseNumber(value, 6, 512, r.opusBitRate)) {
+            } else if (arg == "--vorbis-quality" && parseNumber(value, 0, 10, r.vorbisQuality)) {
             } else if (arg == "--jobs" && parseNumber(value, 1, 64, r.jobs)) {
             } else if (arg != "--bitrate" || !cli::parseBitRate(value, r.bitRate)) {
                 return false;
@@ -62,7 +67,8 @@ bool parseRequest(int argc, char** argv, Request& r)
     const bool mp3 = r.to == "mp3";
     // Each target takes its own quality option only.
     return !r.to.empty() && !r.out.empty() && !r.inputs.empty() && (mp3 || r.bitRate == 0)
-        && (mp3 || r.vbr < 0) && !(r.vbr >= 0 && r.bitRate) && (r.to == "flac" || r.flacLevel < 0);
+        && (mp3 || r.vbr < 0) && !(r.vbr >= 0 && r.bitRate) && (r.to == "flac" || r.flacLevel < 0)
+        && (r.to == "opus" || r.opusBitRate < 0) && (r.to == "vorbis" || r.vorbisQuality < 0);
 }
 
 } // namespace

@@ -115,6 +115,8 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
     const int quality = request.format == VLR_DISC_FORMAT_MP3_CBR
         ? (request.bitRate ? request.bitRate : engineBitRate())
         : request.format == VLR_DISC_FORMAT_MP3_VBR ? request.vbr
+        : request.format == VLR_DISC_FORMAT_OPUS    ? request.opusBitRate
+        : request.format == VLR_DISC_FORMAT_VORBIS  ? request.vorbisQuality
                                                     : request.flacLevel;
     if (!rip
         || (request.format != VLR_DISC_FORMAT_WAV && quality >= 0

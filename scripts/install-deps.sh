@@ -21,6 +21,7 @@ packages=(
   xvfb xauth x11-utils imagemagick openbox xdotool python3
   hyperfine
   libflac-dev flac libebur128-dev loudgain
+  libopusenc-dev libopus-dev opus-tools libvorbis-dev libogg-dev vorbis-tools
   desktop-file-utils appstream man-db groff-base bash-completion dpkg-dev file librsvg2-bin
 )
 # The Windows cross build and its tests under Wine (scripts/windows), on request: --windows.

@@ -40,12 +40,11 @@ extern "C" {
 VLR_API VlrConvertBatch* VLRCALL VLRDLL_ConvertBatch_Create(int32_t format)
 {
     return vlr::guarded<VlrConvertBatch*>(nullptr, [&]() -> VlrConvertBatch* {
-        static const vlr::OutputFormat kFormats[] = { vlr::OutputFormat::Wav, vlr::OutputFormat::Mp3Cbr,
-            vlr::OutputFormat::Mp3Vbr, vlr::OutputFormat::Flac };
-        if (format < 0 || format > VLR_DISC_FORMAT_FLAC)
+        vlr::OutputFormat chosen;
+        if (!vlr::outputFormatFromCode(format, false, chosen))
             return nullptr;
         auto batch = std::make_unique<VlrConvertBatch>();
-        batch->request.encode.format = kFormats[format];
+        batch->request.encode.format = chosen;
         return batch.release();
     });
 }
@@ -66,14 +65,7 @@ VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_SetQuality(VlrConvertBatch* batch, i
     return vlr::guarded(0, [&] {
         if (!batch)
             return 0;
-        vlr::EncodeSettings settings = batch->request.encode;
-        settings.bitRate = settings.format == vlr::OutputFormat::Mp3Cbr ? value : settings.bitRate;
-        settings.vbrQuality = settings.format == vlr::OutputFormat::Mp3Vbr ? value : settings.vbrQuality;
-        settings.flacLevel = settings.format == vlr::OutputFormat::Flac ? value : settings.flacLevel;
-        if (settings.format == vlr::OutputFormat::Wav || !vlr::checkSettings(settings).empty())
-            return 0;
-        batch->request.encode = settings;
-        return 1;
+        return vlr::setQuality(batch->request.encode, value) ? 1 : 0;
     });
 }
 

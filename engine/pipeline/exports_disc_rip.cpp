@@ -40,13 +40,12 @@ VLR_API uint32_t VLRCALL VLRDLL_TOC_GetHiddenAudioSectors(DiscToc* toc)
 VLR_API VlrDiscRip* VLRCALL VLRDLL_DiscRip_Create(DriveLetter drive, int32_t format)
 {
     return vlr::guarded<VlrDiscRip*>(nullptr, [&]() -> VlrDiscRip* {
-        static const vlr::OutputFormat kFormats[] = { vlr::OutputFormat::Wav, vlr::OutputFormat::Mp3Cbr,
-            vlr::OutputFormat::Mp3Vbr, vlr::OutputFormat::Flac };
-        if (format < 0 || format > VLR_DISC_FORMAT_FLAC)
+        vlr::OutputFormat chosen;
+        if (!vlr::outputFormatFromCode(format, false, chosen))
             return nullptr;
         auto rip = std::make_unique<VlrDiscRip>();
         rip->request.drive = drive;
-        rip->request.encode.format = kFormats[format];
+        rip->request.encode.format = chosen;
         return rip.release();
     });
 }
@@ -66,14 +65,7 @@ VLR_API int32_t VLRCALL VLRDLL_DiscRip_SetQuality(VlrDiscRip* rip, int32_t value
     return vlr::guarded(0, [&] {
         if (!rip)
             return 0;
-        vlr::EncodeSettings settings = rip->request.encode;
-        settings.bitRate = settings.format == vlr::OutputFormat::Mp3Cbr ? value : settings.bitRate;
-        settings.vbrQuality = settings.format == vlr::OutputFormat::Mp3Vbr ? value : settings.vbrQuality;
-        settings.flacLevel = settings.format == vlr::OutputFormat::Flac ? value : settings.flacLevel;
-        if (settings.format == vlr::OutputFormat::Wav || !vlr::checkSettings(settings).empty())
-            return 0;
-        rip->request.encode = settings;
-        return 1;
+        return vlr::setQuality(rip->request.encode, value) ? 1 : 0;
     });
 }
 

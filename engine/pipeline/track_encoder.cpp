@@ -22,6 +22,18 @@ std::unique_ptr<TrackEncoder> makeTrackEncoder(
         return makeMp3Encoder(settings, format, file);
     case OutputFormat::Flac:
         return makeFlacEncoder(settings, format, file);
+    case OutputFormat::Opus:
+#if VELLORA_OGG_ENCODERS
+        return makeOpusEncoder(settings, format, file);
+#else
+        break;
+#endif
+    case OutputFormat::Vorbis:
+#if VELLORA_OGG_ENCODERS
+        return makeVorbisEncoder(settings, format, file);
+#else
+        break;
+#endif
     case OutputFormat::None: {
         struct Nothing final : TrackEncoder {
             bool encode(const int16_t*, size_t, std::string&) override { return true; }

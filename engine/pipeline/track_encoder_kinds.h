@@ -11,4 +11,10 @@ std::unique_ptr<TrackEncoder> makeMp3Encoder(
 std::unique_ptr<TrackEncoder> makeFlacEncoder(
     const EncodeSettings& settings, const PcmFormat& format, OutputFile& file);
 
+// Ogg Opus and Ogg Vorbis: built where their libraries are (not in the Windows build).
+std::unique_ptr<TrackEncoder> makeOpusEncoder(
+    const EncodeSettings& settings, const PcmFormat& format, OutputFile& file);
+std::unique_ptr<TrackEncoder> makeVorbisEncoder(
+    const EncodeSettings& settings, const PcmFormat& format, OutputFile& file);
+
 } // namespace vlr

@@ -14,6 +14,8 @@
 #include <infotag.h>
 #include <mpegfile.h>
 #include <mutex>
+#include <opusfile.h>
+#include <vorbisfile.h>
 #include <wavfile.h>
 
 namespace vlr {
@@ -22,7 +24,7 @@ namespace {
 
 using TagLib::String;
 
-enum class Format { Unknown, Mp3, Wav, Flac };
+enum class Format { Unknown, Mp3, Wav, Flac, Opus, Vorbis };
 
 Format formatOf(const std::filesystem::path& file)
 {
@@ -31,6 +33,8 @@ Format formatOf(const std::filesystem::path& file)
     return ext == ".mp3" ? Format::Mp3
         : ext == ".wav"  ? Format::Wav
         : ext == ".flac" ? Format::Flac
+        : ext == ".opus" ? Format::Opus
+        : ext == ".ogg"  ? Format::Vorbis
                          : Format::Unknown;
 }
 
@@ -171,6 +175,35 @@ bool writeFlac(TagLib::IOStream& stream, const TagSet& t, const TagOptions& opti
     return file.save();
 }
 
+// Ogg Opus or Ogg Vorbis: the comment packet rewritten, the audio pages renumbered by TagLib.
+template<class OggFile> bool writeOgg(TagLib::IOStream& stream, const TagSet& t, const TagOptions& options)
+{
+    OggFile file(&stream, false);
+    if (!file.isValid() || !file.tag())
+        return false;
+    fillXiph(*file.tag(), t, options);
+    return file.save();
+}
+
+const char* formatName(Format format)
+{
+    switch (format) {
+    case Format::Mp3:
+        return "MP3";
+    case Format::Wav:
+        return "WAV";
+    case Format::Flac:
+        return "FLAC";
+    case Format::Opus:
+        return "Opus";
+    case Format::Vorbis:
+        return "Ogg Vorbis";
+    case Format::Unknown:
+        break;
+    }
+    return "audio";
+}
+
 // TagLib saves in place, moving the audio when a tag grows: only ever done on a file under its partial
 // name, whose failure takes nothing else with it. Errors name `shown`, the file the caller asked for.
 bool tagInPlace(const std::filesystem::path& file, const std::filesystem::path& shown, Format format,
@@ -182,6 +215,8 @@ bool tagInPlace(const std::filesystem::path& file, const std::filesystem::path& 
     const TagSet clean = tagtext::sanitised(tags);
     const bool ok = format == Format::Mp3 ? writeMp3(*stream, clean, options)
         : format == Format::Wav           ? writeWav(*stream, clean, options)
+        : format == Format::Opus          ? writeOgg<TagLib::Ogg::Opus::File>(*stream, clean, options)
+        : format == Format::Vorbis        ? writeOgg<TagLib::Ogg::Vorbis::File>(*stream, clean, options)
                                           : writeFlac(*stream, clean, options);
     std::string failure;
     if (!stream->finish(failure)) {
@@ -189,10 +224,7 @@ bool tagInPlace(const std::filesystem::path& file, const std::filesystem::path& 
         return false;
     }
     if (!ok)
-        error = shown.string() + ": not a readable "
-            + (format == Format::Mp3        ? "MP3"
-                    : format == Format::Wav ? "WAV"
-                                            : "FLAC")
+        error = shown.string() + ": not a readable " + formatName(format)
             + " file, or its tags could not be written";
     return ok;
 }
@@ -217,7 +249,7 @@ bool writeTags(
 {
     const Format format = formatOf(path);
     if (format == Format::Unknown) {
-        error = path.string() + ": tags are written into .mp3, .wav and .flac files only";
+        error = path.string() + ": tags are written into .mp3, .wav, .flac, .opus and .ogg files only";
         return false;
     }
     if (isPartialName(path)) // a rip's or conversion's file before it takes its name
@@ -250,7 +282,7 @@ bool readTags(const std::filesystem::path& path, TagSet& tags, std::string& erro
 {
     const Format format = formatOf(path);
     if (format == Format::Unknown) {
-        error = path.string() + ": tags are read from .mp3, .wav and .flac files only";
+        error = path.string() + ": tags are read from .mp3, .wav, .flac, .opus and .ogg files only";
         return false;
     }
     std::unique_ptr<DescriptorStream> stream = openTagStream(path, false, error);
@@ -279,6 +311,16 @@ bool readTags(const std::filesystem::path& path, TagSet& tags, std::string& erro
             readId3(*file.ID3v2Tag(), tags);
         if (valid && file.hasInfoTag())
             readInfo(*file.InfoTag(), tags);
+    } else if (format == Format::Opus) {
+        TagLib::Ogg::Opus::File file(stream.get(), false);
+        valid = file.isValid() && file.tag();
+        if (valid)
+            readXiph(*file.tag(), tags);
+    } else if (format == Format::Vorbis) {
+        TagLib::Ogg::Vorbis::File file(stream.get(), false);
+        valid = file.isValid() && file.tag();
+        if (valid)
+            readXiph(*file.tag(), tags);
     } else {
         TagLib::FLAC::File file(stream.get(), TagLib::ID3v2::FrameFactory::instance(), false);
         valid = file.isValid();

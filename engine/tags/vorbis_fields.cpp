@@ -46,15 +46,14 @@ const Number kNumbers[] = {
 
 } // namespace
 
-void fillVorbis(TagLib::FLAC::File& file, const TagSet& t, const TagOptions& options)
+namespace {
+
+void fillFields(TagLib::Ogg::XiphComment& comment, const TagSet& t)
 {
-    TagLib::Ogg::XiphComment* comment = file.xiphComment(true);
-    comment->removeAllFields();
-    comment->removeAllPictures();
-    file.removePictures();
+    comment.removeAllFields();
     const auto add = [&](const char* key, const std::string& value) {
         if (!value.empty())
-            comment->addField(key, String(value, String::UTF8), false);
+            comment.addField(key, String(value, String::UTF8), false);
     };
     for (const Field& f : kFields)
         add(f.key, t.*f.field);
@@ -70,44 +69,51 @@ void fillVorbis(TagLib::FLAC::File& file, const TagSet& t, const TagOptions& opt
         add("REPLAYGAIN_ALBUM_GAIN", tagtext::gainText(t.albumGain->gainDb));
         add("REPLAYGAIN_ALBUM_PEAK", tagtext::peakText(t.albumGain->peak));
     }
-    if (options.cover && !t.cover.empty()) {
-        auto* picture = new TagLib::FLAC::Picture; // the file owns it from here
-        picture->setType(TagLib::FLAC::Picture::FrontCover);
-        picture->setMimeType(t.coverMime);
-        picture->setData(TagLib::ByteVector(
-            reinterpret_cast<const char*>(t.cover.data()), static_cast<unsigned int>(t.cover.size())));
-        file.addPicture(picture);
-    }
 }
 
-void readVorbis(TagLib::FLAC::File& file, TagSet& t)
+// The front cover as a picture block, or null when there is none to write; the caller's container owns it.
+TagLib::FLAC::Picture* coverPicture(const TagSet& t, const TagOptions& options)
 {
-    if (TagLib::Ogg::XiphComment* comment = file.xiphComment(false)) {
-        const auto& map = comment->fieldListMap();
-        const auto value = [&](const char* key) -> std::string {
-            const auto it = map.find(key);
-            return it == map.end() || it->second.isEmpty() ? std::string()
-                                                           : tagtext::clean(it->second.front().to8Bit(true));
-        };
-        for (const Field& f : kFields)
-            if (std::string v = value(f.key); !v.empty())
-                t.*f.field = std::move(v);
-        int ignored = 0;
-        for (const Number& n : kNumbers)
-            if (std::string v = value(n.key); !v.empty())
-                tagtext::parsePair(v, t.*n.field, ignored); // "3/12" in TRACKNUMBER is common too
-        if (std::string v = tagtext::date(value("DATE")); !v.empty())
-            t.year = v;
-        const auto gain = [&](const char* gainKey, const char* peakKey) -> std::optional<ReplayGain> {
-            const auto g = tagtext::parseNumber(value(gainKey)), p = tagtext::parseNumber(value(peakKey));
-            return g && p ? std::optional(ReplayGain { *g, *p }) : std::nullopt;
-        };
-        if (auto g = gain("REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK"))
-            t.trackGain = g;
-        if (auto g = gain("REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK"))
-            t.albumGain = g;
-    }
-    for (TagLib::FLAC::Picture* picture : file.pictureList()) {
+    if (!options.cover || t.cover.empty())
+        return nullptr;
+    auto* picture = new TagLib::FLAC::Picture;
+    picture->setType(TagLib::FLAC::Picture::FrontCover);
+    picture->setMimeType(t.coverMime);
+    picture->setData(TagLib::ByteVector(
+        reinterpret_cast<const char*>(t.cover.data()), static_cast<unsigned int>(t.cover.size())));
+    return picture;
+}
+
+void readFields(TagLib::Ogg::XiphComment& comment, TagSet& t)
+{
+    const auto& map = comment.fieldListMap();
+    const auto value = [&](const char* key) -> std::string {
+        const auto it = map.find(key);
+        return it == map.end() || it->second.isEmpty() ? std::string()
+                                                       : tagtext::clean(it->second.front().to8Bit(true));
+    };
+    for (const Field& f : kFields)
+        if (std::string v = value(f.key); !v.empty())
+            t.*f.field = std::move(v);
+    int ignored = 0;
+    for (const Number& n : kNumbers)
+        if (std::string v = value(n.key); !v.empty())
+            tagtext::parsePair(v, t.*n.field, ignored); // "3/12" in TRACKNUMBER is common too
+    if (std::string v = tagtext::date(value("DATE")); !v.empty())
+        t.year = v;
+    const auto gain = [&](const char* gainKey, const char* peakKey) -> std::optional<ReplayGain> {
+        const auto g = tagtext::parseNumber(value(gainKey)), p = tagtext::parseNumber(value(peakKey));
+        return g && p ? std::optional(ReplayGain { *g, *p }) : std::nullopt;
+    };
+    if (auto g = gain("REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK"))
+        t.trackGain = g;
+    if (auto g = gain("REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK"))
+        t.albumGain = g;
+}
+
+void readCover(const TagLib::List<TagLib::FLAC::Picture*>& pictures, TagSet& t)
+{
+    for (TagLib::FLAC::Picture* picture : pictures) {
         if (picture->type() != TagLib::FLAC::Picture::FrontCover)
             continue;
         const TagLib::ByteVector bytes = picture->data();
@@ -119,6 +125,39 @@ void readVorbis(TagLib::FLAC::File& file, TagSet& t)
         }
         break;
     }
+}
+
+} // namespace
+
+void fillVorbis(TagLib::FLAC::File& file, const TagSet& t, const TagOptions& options)
+{
+    TagLib::Ogg::XiphComment* comment = file.xiphComment(true);
+    comment->removeAllPictures();
+    file.removePictures();
+    fillFields(*comment, t);
+    if (TagLib::FLAC::Picture* picture = coverPicture(t, options))
+        file.addPicture(picture); // the file owns it from here
+}
+
+void fillXiph(TagLib::Ogg::XiphComment& comment, const TagSet& t, const TagOptions& options)
+{
+    comment.removeAllPictures();
+    fillFields(comment, t);
+    if (TagLib::FLAC::Picture* picture = coverPicture(t, options))
+        comment.addPicture(picture); // the comment owns it from here
+}
+
+void readXiph(TagLib::Ogg::XiphComment& comment, TagSet& t)
+{
+    readFields(comment, t);
+    readCover(comment.pictureList(), t);
+}
+
+void readVorbis(TagLib::FLAC::File& file, TagSet& t)
+{
+    if (TagLib::Ogg::XiphComment* comment = file.xiphComment(false))
+        readFields(*comment, t);
+    readCover(file.pictureList(), t);
 }
 
 } // namespace vlr

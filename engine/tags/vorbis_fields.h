@@ -1,4 +1,4 @@
-// A TagSet as FLAC Vorbis comments and a front-cover picture, and back.
+// A TagSet as Vorbis comments and a front-cover picture (FLAC and Ogg files), and back.
 #pragma once
 
 #include "tags/tag_set.h"
@@ -6,11 +6,18 @@
 namespace TagLib::FLAC {
 class File;
 }
+namespace TagLib::Ogg {
+class XiphComment;
+}
 
 namespace vlr {
 
 // Replaces the file's comments and pictures by the fields of `tags` (already sanitised).
 void fillVorbis(TagLib::FLAC::File& file, const TagSet& tags, const TagOptions& options);
 void readVorbis(TagLib::FLAC::File& file, TagSet& tags);
+
+// The same fields in an Ogg file's comment (Opus, Vorbis), the cover as its METADATA_BLOCK_PICTURE.
+void fillXiph(TagLib::Ogg::XiphComment& comment, const TagSet& tags, const TagOptions& options);
+void readXiph(TagLib::Ogg::XiphComment& comment, TagSet& tags);
 
 } // namespace vlr

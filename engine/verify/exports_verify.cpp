@@ -151,28 +151,12 @@ VLR_API VlrVerifiedRip* VLRCALL VLRDLL_VerifiedRip_Create(DriveLetter drive, int
 {
     return vlr::guarded(static_cast<VlrVerifiedRip*>(nullptr), [&]() -> VlrVerifiedRip* {
         vlr::EncodeSettings encode;
-        switch (format) {
-        case VLR_DISC_FORMAT_WAV:
-            encode.format = vlr::OutputFormat::Wav;
-            break;
-        case VLR_DISC_FORMAT_MP3_CBR: {
-            encode.format = vlr::OutputFormat::Mp3Cbr;
+        if (!vlr::outputFormatFromCode(format, true, encode.format))
+            return nullptr;
+        if (encode.format == vlr::OutputFormat::Mp3Cbr) {
             GlobalOptionBlock block {};
             if (vlr::getGlobalOption(block) && block.BitRate > 0)
                 encode.bitRate = block.BitRate;
-            break;
-        }
-        case VLR_DISC_FORMAT_MP3_VBR:
-            encode.format = vlr::OutputFormat::Mp3Vbr;
-            break;
-        case VLR_DISC_FORMAT_FLAC:
-            encode.format = vlr::OutputFormat::Flac;
-            break;
-        case VLR_DISC_FORMAT_NONE:
-            encode.format = vlr::OutputFormat::None;
-            break;
-        default:
-            return nullptr;
         }
         auto* rip = new VlrVerifiedRip;
         const auto settings = vlr::verify::currentVerifySettings();
@@ -189,14 +173,7 @@ VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetQuality(VlrVerifiedRip* rip, int32
     return vlr::guarded(0, [&] {
         if (!rip)
             return 0;
-        vlr::EncodeSettings settings = rip->request.rip.encode;
-        settings.bitRate = settings.format == vlr::OutputFormat::Mp3Cbr ? value : settings.bitRate;
-        settings.vbrQuality = settings.format == vlr::OutputFormat::Mp3Vbr ? value : settings.vbrQuality;
-        settings.flacLevel = settings.format == vlr::OutputFormat::Flac ? value : settings.flacLevel;
-        if (settings.format == vlr::OutputFormat::Wav || !vlr::checkSettings(settings).empty())
-            return 0;
-        rip->request.rip.encode = settings;
-        return 1;
+        return vlr::setQuality(rip->request.rip.encode, value) ? 1 : 0;
     });
 }
 

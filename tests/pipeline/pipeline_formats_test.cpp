@@ -1,5 +1,5 @@
 // What the pipeline's encoders write: FLAC that decodes to the disc's bytes, MP3 identical to the lame
-// program's, VBR that decodes to the exact sample count, ReplayGain that agrees with loudgain.
+// program's, VBR and Ogg that decode to the exact sample count, ReplayGain that agrees with loudgain.
 #include "audio_files.h"
 #include "pipeline_fixture.h"
 #include "tags/tag_writer.h"
@@ -82,6 +82,79 @@ TEST_F(PipelineTest, VbrMp3IsGaplessAndFollowsThePreset)
     }
 }
 
+// Signal-to-noise ratio of a lossy decode against the disc's 16-bit stereo bytes, in dB, with the decode
+// moved by `shift` frames (the first 10000 frames are enough to place it).
+double snrDb(const std::vector<uint8_t>& disc, const std::vector<uint8_t>& decoded, int shift)
+{
+    const auto sample
+        = [](const std::vector<uint8_t>& b, size_t i) { return static_cast<int16_t>(b[i] | b[i + 1] << 8); };
+    double signal = 0, noise = 0;
+    for (size_t i = 4 * 100; i < 4 * 10000 && i + 1 < disc.size(); i += 2) {
+        const long at = static_cast<long>(i) + 4L * shift;
+        if (at < 0 || static_cast<size_t>(at) + 1 >= decoded.size())
+            continue;
+        const double a = sample(disc, i), b = sample(decoded, static_cast<size_t>(at));
+        signal += a * a;
+        noise += (a - b) * (a - b);
+    }
+    return noise == 0 ? 200 : 10 * std::log10(signal / noise);
+}
+
+// The shift (in frames, within ±64) at which the decode matches the disc best.
+int bestShift(const std::vector<uint8_t>& disc, const std::vector<uint8_t>& decoded)
+{
+    int best = -65;
+    double bestSnr = -1e9;
+    for (int shift = -64; shift <= 64; ++shift)
+        if (const double snr = snrDb(disc, decoded, shift); snr > bestSnr) {
+            bestSnr = snr;
+            best = shift;
+        }
+    return best;
+}
+
+// Ogg Opus and Ogg Vorbis as their own tools decode them: the track's exact length (Opus's pre-skip and
+// end trimming, Vorbis's last granule), the audio in place, and still so once tagged.
+TEST_F(PipelineTest, OggFilesAreGaplessAndStayWholeWhenTagged)
+{
+    VELLORA_LINUX_ONLY("the reference decoders are opusdec, oggdec and sox");
+    struct Case {
+        OutputFormat format;
+        const char* extension;
+        const char* decoder; // file -> dec.wav
+    } const cases[] = {
+        { OutputFormat::Opus, ".opus", "opusdec --quiet --rate 44100" },
+        { OutputFormat::Vorbis, ".ogg", "oggdec --quiet -o" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        const DiscRipResult result = DiscRipJob(request(c.format, 2, { 1, 2, 4 })).run();
+        ASSERT_EQ(RunStatus::Done, result.status) << result.error;
+        for (uint32_t t : { 1u, 2u, 4u }) {
+            SCOPED_TRACE(t);
+            TagSet tags;
+            tags.title = "Song " + std::to_string(t);
+            tags.trackNumber = static_cast<int>(t);
+            std::string error;
+            ASSERT_TRUE(writeTags(out(t, c.extension), tags, {}, error)) << error;
+            TagSet read;
+            ASSERT_TRUE(readTags(out(t, c.extension), read, error)) << error;
+            EXPECT_EQ(tags.title, read.title);
+            const std::string wav = dir.file("dec.wav"), raw = dir.file("dec.raw");
+            const std::string decode = std::string(c.decoder) == "oggdec --quiet -o"
+                ? "oggdec --quiet -o '" + wav + "' '" + out(t, c.extension) + "'"
+                : std::string(c.decoder) + " '" + out(t, c.extension) + "' '" + wav + "'";
+            ASSERT_EQ(0, run(decode));
+            ASSERT_EQ(0, run("sox '" + wav + "' -t raw -e signed -b 16 -L '" + raw + "'"));
+            const std::vector<uint8_t> pcm = riptest::trackBytes(disc, static_cast<int>(t));
+            const std::vector<uint8_t> decoded = readFile(raw);
+            EXPECT_EQ(pcm.size(), decoded.size());
+            EXPECT_EQ(0, bestShift(pcm, decoded)) << "the decode is not where the track's audio is";
+            EXPECT_GT(snrDb(pcm, decoded, 0), 3.0) << "the decode is not the track's audio";
+        }
+    }
+}
+
 // loudgain's tab-separated lines: file, loudness, range, true peak, ..., gain, ...
 std::map<std::string, std::pair<double, double>> loudgainValues(const std::string& files)
 {
@@ -137,7 +210,8 @@ TEST_F(PipelineTest, ReplayGainAgreesWithLoudgain)
 
 TEST_F(PipelineTest, ReplayGainTagsJoinTheTagsWrittenFirst)
 {
-    for (OutputFormat format : { OutputFormat::Flac, OutputFormat::Mp3Cbr }) {
+    for (OutputFormat format :
+        { OutputFormat::Flac, OutputFormat::Mp3Cbr, OutputFormat::Opus, OutputFormat::Vorbis }) {
         SCOPED_TRACE(static_cast<int>(format));
         DiscRipRequest r = request(format, 2, { 1, 3 });
         r.replayGain = r.replayGainTags = true;

@@ -44,7 +44,9 @@ TEST(TagWriterRefuses, PathsThatAreNotPlainAudioFiles)
     testsupport::writeFile(dir.file("text.mp3"), std::string(4000, 'x'));
     testsupport::writeFile(dir.file("text.wav"), std::string("RIFF\x10\0\0\0WAVEjunk\0\0\0\0", 20));
     testsupport::writeFile(dir.file("text.flac"), "fLaC but nothing after");
-    writeWav(dir.file("sound.ogg"));
+    testsupport::writeFile(dir.file("text.opus"), "OggS but nothing after");
+    testsupport::writeFile(dir.file("text.ogg"), "OggS but nothing after");
+    writeWav(dir.file("sound.aac"));
 
     struct Case {
         const char* name;
@@ -58,7 +60,9 @@ TEST(TagWriterRefuses, PathsThatAreNotPlainAudioFiles)
         { "text.mp3", "MP3" },
         { "text.wav", "WAV" },
         { "text.flac", "FLAC" },
-        { "sound.ogg", ".mp3, .wav and .flac" },
+        { "text.opus", "Opus" },
+        { "text.ogg", "Ogg Vorbis" },
+        { "sound.aac", ".mp3, .wav, .flac, .opus and .ogg" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
