@@ -93,8 +93,8 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
         if (flag)
             continue;
         static const char* const kValued[] = { "--format", "--out", "--bitrate", "--vbr", "--flac-level",
-            "--opus-bitrate", "--vorbis-quality",
-            "--mode", "--offset", "--jobs", "--name", "--release", "--speed", "--id3", "--email" };
+            "--opus-bitrate", "--vorbis-quality", "--mode", "--offset", "--jobs", "--name", "--release",
+            "--speed", "--id3", "--email" };
         if (std::find_if(std::begin(kValued), std::end(kValued), [&](const char* v) { return option == v; })
             == std::end(kValued)) {
             why = "unknown option \"" + option + "\"";
