@@ -14,10 +14,11 @@ function(vellora_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  if(WIN32 AND T_TIMEOUT GREATER 60)
-    # Under Wine every program takes seconds; a program that hangs (Wine holds one at exit now and then) is
-    # ended after a minute and run once more (scripts/windows/test.sh), not after five.
-    set(T_TIMEOUT 60)
+  if(WIN32 AND T_TIMEOUT GREATER 150)
+    # Under Wine most programs take seconds and the longest (test_verify) about 45 s on a loaded machine; a
+    # program that hangs (Wine holds one at exit now and then) is ended after 150 s and run once more
+    # (scripts/windows/test.sh), not after five minutes.
+    set(T_TIMEOUT 150)
   endif()
   set(sandbox ${CMAKE_BINARY_DIR}/test-sandbox/${T_NAME})
   # Metadata lookups (a rip makes one) meet a closed loopback port unless a test points them at its server.

@@ -210,8 +210,10 @@ TEST_F(PipelineTest, ReplayGainAgreesWithLoudgain)
 
 TEST_F(PipelineTest, ReplayGainTagsJoinTheTagsWrittenFirst)
 {
-    for (OutputFormat format :
-        { OutputFormat::Flac, OutputFormat::Mp3Cbr, OutputFormat::Opus, OutputFormat::Vorbis }) {
+    std::vector<OutputFormat> formats { OutputFormat::Flac, OutputFormat::Mp3Cbr };
+    if (VELLORA_OGG_ENCODERS) // not in the Windows build
+        formats.insert(formats.end(), { OutputFormat::Opus, OutputFormat::Vorbis });
+    for (OutputFormat format : formats) {
         SCOPED_TRACE(static_cast<int>(format));
         DiscRipRequest r = request(format, 2, { 1, 3 });
         r.replayGain = r.replayGainTags = true;
