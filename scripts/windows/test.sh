@@ -49,7 +49,13 @@ for format in mp3 wav; do
   fi
   count=0
   while read -r file; do
-    cmp "$out/linux-$format/$file" "$out/windows-$format/$file"
+    if [ "$(basename "$file")" = rip.log ]; then
+      # The log says when, by which reader and under which path: the rest must agree.
+      strip() { sed -E '/^(Date|Secure reads):/d; /^Track +[0-9]+  /d' "$1"; }
+      diff <(strip "$out/linux-$format/$file") <(strip "$out/windows-$format/$file")
+    else
+      cmp "$out/linux-$format/$file" "$out/windows-$format/$file"
+    fi
     count=$((count + 1))
   done <"$out/linux-$format.list"
   [ "$count" -gt 0 ] || { echo "windows: the $format rip wrote no file" >&2; exit 1; }
