@@ -1,5 +1,6 @@
 #include "progress.h"
 
+#include "quiet.h"
 #include "terminal.h"
 
 #include <algorithm>
@@ -34,6 +35,8 @@ Progress::Progress(std::string label, std::FILE* out)
 
 void Progress::update(unsigned percent)
 {
+    if (quiet())
+        return;
     percent = std::min(percent, 100u);
     // A plain stream gets a line per tenth only; a terminal gets every percent.
     const int shown = terminal_ ? static_cast<int>(percent) : static_cast<int>(percent / 10 * 10);
@@ -59,6 +62,9 @@ void Progress::draw(unsigned percent)
 
 void Progress::finish(const char* outcome)
 {
+    // Quiet: an item that went well is not worth a line.
+    if (quiet() && std::strcmp(outcome, "done") == 0)
+        return;
     // Operations report the share done before each step, so the last report is below 100.
     if (terminal_ && std::strcmp(outcome, "done") == 0)
         draw(100);

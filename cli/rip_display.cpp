@@ -1,8 +1,10 @@
 #include "rip_display.h"
 
 #include "progress.h"
+#include "quiet.h"
 #include "terminal.h"
 
+#include <cstring>
 #include <unistd.h>
 
 namespace cli {
@@ -19,6 +21,8 @@ RipDisplay::RipDisplay(std::FILE* out)
 
 void RipDisplay::update(const VlrDiscRipProgress& p)
 {
+    if (quiet())
+        return;
     if (!terminal_) {
         if (p.status != VLR_TRACK_RUNNING)
             return;
@@ -52,6 +56,8 @@ void RipDisplay::update(const VlrDiscRipProgress& p)
 
 void RipDisplay::finish(uint32_t track, const char* outcome)
 {
+    if (quiet() && std::strcmp(outcome, "done") == 0)
+        return;
     endLine();
     const Colours colours = outcomeColours(out_, outcome);
     std::fprintf(out_, "%s: %s%s%s\n", labels_[track].c_str(), colours.on, outcome, colours.off);

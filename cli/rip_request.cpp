@@ -83,7 +83,8 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
     const std::pair<const char*, bool RipRequest::*> flags[]
         = { { "--overwrite", &RipRequest::overwrite }, { "--replaygain", &RipRequest::replayGain },
               { "--offline", &RipRequest::offline }, { "--id3v1", &RipRequest::id3v1 },
-              { "--htoa", &RipRequest::hiddenTrack }, { "--eject", &RipRequest::eject } };
+              { "--htoa", &RipRequest::hiddenTrack }, { "--eject", &RipRequest::eject },
+              { "--quiet", &RipRequest::quiet }, { "--json", &RipRequest::json } };
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         bool flag = false;
@@ -191,6 +192,10 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
     }
     if (r.vorbisQuality >= 0 && format != "vorbis") {
         why = "--vorbis-quality is for --format vorbis";
+        return false;
+    }
+    if (r.json && r.replayGain) {
+        why = "--json reports a verified rip; --replaygain makes a plain one";
         return false;
     }
     if (r.replayGain && (!r.mode.empty() || r.offsetGiven)) {

@@ -33,6 +33,8 @@ struct RipRequest {
     bool hiddenTrack = false; // --htoa: the audio before track 1's INDEX 01 as track 0
     bool eject = false; // --eject: open the tray when the rip is over
     int speed = -1; // --speed N: read at N times 1x (0: the drive's fastest); -1: as the drive is
+    bool quiet = false; // --quiet: only errors, the tracks that did not go well and the summary
+    bool json = false; // --json: the report as one JSON document on stdout
     std::string email; // --email: for the CDDB server's greeting; empty: VELLORA_EMAIL
     // Every rip is verified (checksums, the database's verdict, a log) unless it measures ReplayGain,
     // which only the plain rip does today; --mode and --offset ask for a verified one explicitly.

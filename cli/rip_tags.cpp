@@ -1,5 +1,7 @@
 #include "rip_tags.h"
 
+#include "quiet.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -36,7 +38,7 @@ RipMetadata::RipMetadata(char drive, bool offline, int release)
             break;
     }
     const int count = lookup_ ? VLRDLL_Meta_Count(lookup_) : 0;
-    if (lookup_)
+    if (lookup_ && !quiet())
         if (const char* notices = VLRDLL_Meta_Notices(lookup_); notices && *notices)
             std::fprintf(stderr, "%s", notices);
     if (count > 0 && release > count) {
@@ -44,7 +46,8 @@ RipMetadata::RipMetadata(char drive, bool offline, int release)
         usable_ = false;
     }
     disc_ = count > 0 ? VLRDLL_Meta_Candidate(lookup_, std::min(release, count) - 1) : nullptr;
-    if (disc_) {
+    // Which source named the files is a notice, not an error: --quiet leaves it out.
+    if (disc_ && !quiet()) {
         // Each answer lives in the record's one buffer until the next call: copied before the next.
         auto field = [this](const char* name) {
             const char* value = VLRDLL_Disc_Get(disc_, name);
@@ -55,7 +58,7 @@ RipMetadata::RipMetadata(char drive, bool offline, int release)
         const std::string album = field("album");
         std::fprintf(
             stderr, "vellora-cli: tags from %s: %s / %s\n", source.c_str(), artist.c_str(), album.c_str());
-    } else {
+    } else if (!disc_ && !quiet()) {
         // Nothing to tell beyond the number the name carries already: the files stay as the rip wrote them.
         std::fprintf(stderr, "vellora-cli: the disc is not known%s; the files are not tagged\n",
             offline ? " offline" : "");

@@ -1,6 +1,8 @@
 #include "rip_verified.h"
 
 #include "progress.h"
+#include "quiet.h"
+#include "rip_json.h"
 #include "rip_tags.h"
 
 #include "vlr_dll.h"
@@ -35,6 +37,55 @@ int32_t VLRCALL fileDone(void* context, uint32_t track, const char* path)
 int32_t modeCode(const std::string& mode)
 {
     return mode == "burst" ? VLR_READ_BURST : mode == "secure" ? VLR_READ_SECURE : VLR_READ_VERIFY;
+}
+
+// One line per track on stdout (its file, the database's verdict, its CRC and what could not be read),
+// then the summary. Quiet: only the tracks that did not go well, and the summary.
+void printReport(const VlrVerifiedRip* rip, const VerifiedRipPlan& plan)
+{
+    const uint32_t count = VLRDLL_VerifiedRip_TrackCount(rip);
+    for (uint32_t i = 0; i < count; ++i) {
+        VlrTrackVerification t;
+        VlrTrackCheck check {};
+        if (!VLRDLL_VerifiedRip_GetTrack(rip, i, &t))
+            continue;
+        VLRDLL_VerifiedRip_GetTrackCheck(rip, i, &check);
+        if (quiet() && t.Status == VLR_TRACK_DONE && !t.Unreadable && !check.VerificationFailed)
+            continue;
+        const std::string name = std::filesystem::path(plan.paths[i]).filename().string();
+        std::printf("track %2u  %-28s  ", t.Track, name.c_str());
+        if (t.Status == VLR_TRACK_FAILED) {
+            std::printf("FAILED\n");
+            continue;
+        }
+        if (t.Status == VLR_TRACK_CANCELLED) {
+            std::printf("cancelled\n");
+            continue;
+        }
+        if (t.Status != VLR_TRACK_DONE) {
+            std::printf("not ripped\n");
+            continue;
+        }
+        std::printf("%s, copy CRC %08X", VLRDLL_VerifiedRip_TrackVerdict(rip, i), t.CopyCrc);
+        if (const char* ctdb = VLRDLL_VerifiedRip_TrackCtdbVerdict(rip, i); *ctdb)
+            std::printf(", CTDB: %s", ctdb);
+        if (t.HasTestCrc)
+            std::printf(", test CRC %08X", t.TestCrc);
+        if (t.ReadAgain)
+            std::printf(", read again securely");
+        if (t.Unreadable)
+            std::printf(", %u unreadable", t.Unreadable);
+        if (t.Unstable)
+            std::printf(", %u unstable", t.Unstable);
+        if (t.Repaired)
+            std::printf(", %u repaired", t.Repaired);
+        std::printf("\n");
+    }
+    std::printf("%s\n", VLRDLL_VerifiedRip_Summary(rip));
+    if (const char* ctdb = VLRDLL_VerifiedRip_CtdbSummary(rip); *ctdb)
+        std::printf("%s\n", ctdb);
+    if (*VLRDLL_VerifiedRip_LogPath(rip) && !quiet())
+        std::printf("log: %s\n", VLRDLL_VerifiedRip_LogPath(rip));
 }
 
 } // namespace
@@ -89,46 +140,11 @@ int ripVerified(const VerifiedRipPlan& plan)
         status = VLRDLL_VerifiedRip_RunWithFiles(rip.get(), showProgress, fileDone, &context);
         progress.finish(status == 130 ? "cancelled" : status == 1 ? "failed" : "done");
     }
-    // One line per track: its file, the database's verdict, its CRC and what could not be read.
-    const uint32_t count = VLRDLL_VerifiedRip_TrackCount(rip.get());
-    for (uint32_t i = 0; i < count; ++i) {
-        VlrTrackVerification t;
-        if (!VLRDLL_VerifiedRip_GetTrack(rip.get(), i, &t))
-            continue;
-        const std::string name = std::filesystem::path(plan.paths[i]).filename().string();
-        std::printf("track %2u  %-28s  ", t.Track, name.c_str());
-        if (t.Status == VLR_TRACK_FAILED) {
-            std::printf("FAILED\n");
-            continue;
-        }
-        if (t.Status == VLR_TRACK_CANCELLED) {
-            std::printf("cancelled\n");
-            continue;
-        }
-        if (t.Status != VLR_TRACK_DONE) {
-            std::printf("not ripped\n");
-            continue;
-        }
-        std::printf("%s, copy CRC %08X", VLRDLL_VerifiedRip_TrackVerdict(rip.get(), i), t.CopyCrc);
-        if (const char* ctdb = VLRDLL_VerifiedRip_TrackCtdbVerdict(rip.get(), i); *ctdb)
-            std::printf(", CTDB: %s", ctdb);
-        if (t.HasTestCrc)
-            std::printf(", test CRC %08X", t.TestCrc);
-        if (t.ReadAgain)
-            std::printf(", read again securely");
-        if (t.Unreadable)
-            std::printf(", %u unreadable", t.Unreadable);
-        if (t.Unstable)
-            std::printf(", %u unstable", t.Unstable);
-        if (t.Repaired)
-            std::printf(", %u repaired", t.Repaired);
-        std::printf("\n");
+    if (plan.json) {
+        std::printf("%s\n", verifiedRipJson(rip.get(), plan.paths, status).c_str());
+    } else {
+        printReport(rip.get(), plan);
     }
-    std::printf("%s\n", VLRDLL_VerifiedRip_Summary(rip.get()));
-    if (const char* ctdb = VLRDLL_VerifiedRip_CtdbSummary(rip.get()); *ctdb)
-        std::printf("%s\n", ctdb);
-    if (*VLRDLL_VerifiedRip_LogPath(rip.get()))
-        std::printf("log: %s\n", VLRDLL_VerifiedRip_LogPath(rip.get()));
     if (status == 1 && *VLRDLL_VerifiedRip_Error(rip.get()))
         std::fprintf(stderr, "vellora-cli: %s\n", VLRDLL_VerifiedRip_Error(rip.get()));
     return status;

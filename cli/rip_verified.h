@@ -26,6 +26,7 @@ struct VerifiedRipPlan {
     uint32_t tagFlags = 0; // VLR_TAG_
     std::string logPath; // when set: the log goes here instead, and no cue sheet is written
     std::string label; // what the progress line names; empty: the drive
+    bool json = false; // the report as one JSON document on stdout instead of lines
 };
 
 // "burst", "secure", "verify": true; anything else false.

@@ -5,6 +5,7 @@
 #include "help.h"
 #include "job_runner.h"
 #include "progress.h"
+#include "quiet.h"
 #include "rip_display.h"
 #include "rip_request.h"
 #include "rip_tags.h"
@@ -88,14 +89,15 @@ int verbRip(int argc, char** argv)
     // Offline means no network at all: the AccurateRip database is not asked either.
     if (request.offline && request.verified())
         VLRDLL_Verify_SetOption("accuraterip_url", "off");
-    if (request.replayGain)
+    cli::setQuiet(request.quiet);
+    if (request.replayGain && !request.quiet)
         std::fprintf(stderr, "vellora-cli: --replaygain: this rip is not verified (no checksums, no log)\n");
     std::vector<uint32_t> tracks;
     if (!cli::resolveTracks(request, tracks))
         return 1;
     if (!cli::prepareFolder(request.out))
         return 1;
-    if (request.speed >= 0 && !VLRDLL_SetDriveSpeed(request.drive, request.speed))
+    if (request.speed >= 0 && !VLRDLL_SetDriveSpeed(request.drive, request.speed) && !request.quiet)
         std::fprintf(stderr, "vellora-cli: drive %c: does not take a reading speed; it reads as it does\n",
             request.drive);
     const int status = ripTracks(request, tracks);
@@ -160,7 +162,7 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
             return 1; // a verified rip proves the disc it was asked for, or none of it
         cli::VerifiedRipPlan plan { request.drive, {}, {}, request.format, quality, request.jobs,
             request.overwrite, request.mode, request.offsetGiven, request.offset, request.out, &meta,
-            tagFlags, {}, {} };
+            tagFlags, {}, {}, request.json };
         for (const auto& p : planned) {
             plan.tracks.push_back(p.track);
             plan.paths.push_back(p.path);

@@ -3,6 +3,7 @@
 #include "verbs.h"
 
 #include "help.h"
+#include "quiet.h"
 #include "rip_verified.h"
 #include "vlr_dll.h"
 
@@ -34,10 +35,15 @@ std::vector<uint32_t> audioTracks(char drive)
 int verbVerify(int argc, char** argv)
 {
     std::string image, log;
+    bool json = false;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--log" && i + 1 < argc)
             log = argv[++i];
+        else if (arg == "--quiet")
+            cli::setQuiet(true);
+        else if (arg == "--json")
+            json = true;
         else if (arg.starts_with("-") || !image.empty())
             return cli::usageError("verify", "unexpected \"" + arg + "\"");
         else
@@ -68,5 +74,6 @@ int verbVerify(int argc, char** argv)
     plan.offset = 0;
     plan.logPath = log;
     plan.label = std::filesystem::path(image).filename().string();
+    plan.json = json;
     return cli::ripVerified(plan);
 }

@@ -291,6 +291,43 @@ VLR_API const char* VLRCALL VLRDLL_VerifiedRip_CtdbSummary(const VlrVerifiedRip*
 VLR_API const char* VLRCALL VLRDLL_VerifiedRip_LogPath(const VlrVerifiedRip* rip);
 VLR_API const char* VLRCALL VLRDLL_VerifiedRip_Error(const VlrVerifiedRip* rip);
 VLR_API void VLRCALL VLRDLL_VerifiedRip_Free(VlrVerifiedRip* rip);
+/* The disc of the last run and what each database did, for reports a program reads: the AccurateRip ids
+ * and the freedb id (when HasIds: the disc's table of contents was read), and per database whether it was
+ * asked, answered and knew the disc (VLR_DB_), with why not in the texts (UTF-8, "" when none; owned by
+ * rip, valid until its next run or free). 0 for a null rip or out. */
+#define VLR_DB_NOT_ASKED 0 /* switched off ("off"), or the run ended before the lookup */
+#define VLR_DB_FOUND 1
+#define VLR_DB_NOT_IN_DATABASE 2
+#define VLR_DB_UNREACHABLE 3 /* no connection, no answer */
+#define VLR_DB_UNUSABLE 4 /* an answer that is no entry (an HTTP error, a broken reply) */
+typedef struct VlrVerifiedDisc {
+    uint32_t HasIds;
+    uint32_t AudioTracks;
+    uint32_t ArId1, ArId2, FreedbId;
+    int32_t AccurateRip; /* VLR_DB_ */
+    int32_t Ctdb; /* VLR_DB_ */
+    const char* AccurateRipError;
+    const char* CtdbError;
+} VlrVerifiedDisc;
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_GetDisc(const VlrVerifiedRip* rip, VlrVerifiedDisc* out);
+/* A track's further facts of the last run, by the index as added: the CUETools database's verdict
+ * (VLR_CTDB_; UNCHECKED when it was not asked) with its confidence, submissions and the offset of the match,
+ * whether the track counts as verified (as the CTDB summary counts it) and whether its verification failed
+ * (as exit status 4 counts it). 0 for an index out of range. */
+#define VLR_CTDB_UNCHECKED 0
+#define VLR_CTDB_ACCURATE 1
+#define VLR_CTDB_DIFFERS 2
+#define VLR_CTDB_NOT_IN_DATABASE 3
+typedef struct VlrTrackCheck {
+    int32_t Ctdb; /* VLR_CTDB_ */
+    uint32_t CtdbConfidence;
+    uint32_t CtdbTotal;
+    int32_t CtdbOffset; /* samples; 0: as ripped */
+    uint32_t Verified;
+    uint32_t VerificationFailed;
+} VlrTrackCheck;
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_GetTrackCheck(
+    const VlrVerifiedRip* rip, uint32_t index, VlrTrackCheck* out);
 /* The drive's read offset from a disc the database knows. 1 with *offset and *confidence set when found;
  * 0 otherwise, with the reason in why (cut to size; may be null). */
 VLR_API int32_t VLRCALL VLRDLL_Verify_FindOffset(

@@ -55,6 +55,24 @@ int32_t verdictOf(vlr::verify::ArVerdict verdict)
     return VLR_AR_UNCHECKED;
 }
 
+// A lookup's outcome as VLR_DB_: a failure without a reason is one that never ran (a stop, a refusal).
+template<typename Lookup> int32_t lookupCode(bool asked, const Lookup& lookup)
+{
+    if (!asked)
+        return VLR_DB_NOT_ASKED;
+    switch (lookup.status) {
+    case Lookup::Status::Found:
+        return VLR_DB_FOUND;
+    case Lookup::Status::NotInDatabase:
+        return VLR_DB_NOT_IN_DATABASE;
+    case Lookup::Status::Failed:
+        break;
+    }
+    if (lookup.reached)
+        return VLR_DB_UNUSABLE;
+    return lookup.error.empty() ? VLR_DB_NOT_ASKED : VLR_DB_UNREACHABLE;
+}
+
 int32_t runVerified(VlrVerifiedRip* rip, std::function<bool(const vlr::RipProgress&)> progress,
     VlrDiscRipFileDoneFn fileDone, void* context)
 {
@@ -315,6 +333,46 @@ VLR_API const char* VLRCALL VLRDLL_VerifiedRip_TrackCtdbVerdict(const VlrVerifie
 VLR_API const char* VLRCALL VLRDLL_VerifiedRip_CtdbSummary(const VlrVerifiedRip* rip)
 {
     return rip ? rip->ctdbSummary.c_str() : "";
+}
+
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_GetDisc(const VlrVerifiedRip* rip, VlrVerifiedDisc* out)
+{
+    if (!rip || !out)
+        return 0;
+    const auto& r = rip->result;
+    *out = {};
+    if (r.ids) {
+        out->HasIds = 1;
+        out->AudioTracks = r.ids->audioTracks;
+        out->ArId1 = r.ids->id1;
+        out->ArId2 = r.ids->id2;
+        out->FreedbId = r.ids->freedb;
+    }
+    out->AccurateRip = lookupCode(r.lookupAsked, r.lookup);
+    out->Ctdb = lookupCode(r.ctdbAsked, r.ctdbLookup);
+    out->AccurateRipError = out->AccurateRip >= VLR_DB_UNREACHABLE ? r.lookup.error.c_str() : "";
+    out->CtdbError = out->Ctdb >= VLR_DB_UNREACHABLE ? r.ctdbLookup.error.c_str() : "";
+    return 1;
+}
+
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_GetTrackCheck(
+    const VlrVerifiedRip* rip, uint32_t index, VlrTrackCheck* out)
+{
+    if (!rip || !out || index >= rip->result.tracks.size())
+        return 0;
+    using vlr::verify::CtdbVerdict;
+    const auto& t = rip->result.tracks[index];
+    *out = {};
+    out->Ctdb = t.ctdb.verdict == CtdbVerdict::Accurate ? VLR_CTDB_ACCURATE
+        : t.ctdb.verdict == CtdbVerdict::Differs        ? VLR_CTDB_DIFFERS
+        : t.ctdb.verdict == CtdbVerdict::NotInDatabase  ? VLR_CTDB_NOT_IN_DATABASE
+                                                        : VLR_CTDB_UNCHECKED;
+    out->CtdbConfidence = t.ctdb.confidence;
+    out->CtdbTotal = t.ctdb.total;
+    out->CtdbOffset = t.ctdb.offset;
+    out->Verified = t.verified() ? 1 : 0;
+    out->VerificationFailed = t.verificationFailed() ? 1 : 0;
+    return 1;
 }
 
 VLR_API const char* VLRCALL VLRDLL_VerifiedRip_LogPath(const VlrVerifiedRip* rip)

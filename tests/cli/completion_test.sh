@@ -54,6 +54,8 @@ exactly "$folder/albums" vellora-cli rip D all --out "$folder/alb"
 exactly "$folder/song.wav" vellora-cli convert "$folder/so"
 offers "--format --out --bitrate --overwrite --help" vellora-cli rip D 1 -
 exactly "--overwrite" vellora-cli rip D 1 --ov
+exactly "--quiet" vellora-cli rip D 1 --qu
+offers "--log --quiet --json" vellora-cli verify album.cue -
 exactly "1 2 3" vellora-cli play D ""
 exactly "" vellora-cli play D 1 ""
 exactly "" vellora-cli lookup D --server ""

@@ -81,6 +81,8 @@ const Library kLibraries[] = {
             "VLRDLL_VerifiedRip_Summary",
             "VLRDLL_VerifiedRip_TrackCtdbVerdict",
             "VLRDLL_VerifiedRip_CtdbSummary",
+            "VLRDLL_VerifiedRip_GetDisc",
+            "VLRDLL_VerifiedRip_GetTrackCheck",
             "VLRDLL_VerifiedRip_LogPath",
             "VLRDLL_VerifiedRip_Error",
             "VLRDLL_VerifiedRip_Free",

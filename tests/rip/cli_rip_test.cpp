@@ -2,6 +2,7 @@
 #include "rip_helpers.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <csignal>
@@ -197,6 +198,64 @@ TEST_F(CliRip, UnreadableSectorsAreNoPlainSuccess)
     EXPECT_EQ(1, rip("D 2,4 --format wav --replaygain --overwrite --out '" + folder + "'")) << err;
     EXPECT_NE(std::string::npos, err.find("Track 02.wav: 40 sectors unreadable\n")) << err;
     EXPECT_NE(std::string::npos, err.find("Track 04.wav: failed")) << err;
+}
+
+// --quiet leaves only what went wrong and the summary; --json gives the same run as one document on stdout.
+TEST_F(CliRip, QuietAndJsonReports)
+{
+    // Track 4 (sectors 4590-4619) has one sector that cannot be read.
+    ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue + "?bad=4600");
+    const std::string folder = dir.file("music");
+    const std::string args = "D 2,4 --format wav --mode burst --overwrite --out '" + folder + "'";
+    ASSERT_EQ(3, rip(args)) << err;
+    const std::string loud = out;
+    const size_t summaryAt = loud.find("0 of 2 tracks accurate");
+    ASSERT_NE(std::string::npos, summaryAt) << loud;
+    const std::string summary = loud.substr(summaryAt, loud.find('\n', summaryAt) + 1 - summaryAt);
+    const size_t track4At = loud.find("track  4");
+    ASSERT_LT(track4At, summaryAt) << loud;
+
+    EXPECT_EQ(3, rip(args + " --quiet")) << "the exit status stays";
+    EXPECT_EQ(loud.substr(track4At, summaryAt - track4At) + summary, out)
+        << "only the track that went wrong and the summary";
+    EXPECT_EQ("", err) << "no progress, no notices";
+    ASSERT_EQ(0, rip("D 2 --format wav --mode burst --overwrite --quiet --out '" + folder + "'")) << err;
+    EXPECT_EQ(0u, out.find("0 of 1 tracks accurate")) << out;
+    EXPECT_EQ(1u, count(out, "\n")) << out;
+    EXPECT_EQ("", err);
+
+    ASSERT_EQ(3, rip(args + " --json")) << err;
+    const auto doc = nlohmann::json::parse(out); // one document, nothing else on stdout
+    EXPECT_EQ(3, doc["exit_status"]);
+    char freedb[9];
+    std::snprintf(freedb, sizeof freedb, "%08x", discgen::freedbDiscId(disc.trackStart, disc.leadout));
+    EXPECT_EQ(freedb, doc["disc"]["freedb_id"]);
+    EXPECT_EQ(0u, doc["disc"]["accuraterip_id"].get<std::string>().find("dBAR-003-")) << doc["disc"];
+    EXPECT_EQ("not asked", doc["databases"]["accuraterip"]["state"]) << "VELLORA_ACCURATERIP_URL=off";
+    EXPECT_FALSE(doc["databases"]["accuraterip"]["reached"]);
+    const auto& tracks = doc["tracks"];
+    ASSERT_EQ(2u, tracks.size()) << doc;
+    for (int i : { 0, 1 }) {
+        const auto& t = tracks[i];
+        SCOPED_TRACE(t.dump());
+        EXPECT_EQ(i ? 4 : 2, t["track"]);
+        EXPECT_EQ(folder + (i ? "/Track 04.wav" : "/Track 02.wav"), t["file"]);
+        EXPECT_EQ("done", t["status"]);
+        EXPECT_EQ(i ? 1 : 0, t["unreadable_sectors"]);
+        EXPECT_EQ("not checked", t["accuraterip"]["verdict"]);
+        EXPECT_FALSE(t["verified"]);
+        EXPECT_TRUE(t["ctdb"].is_null());
+        // The same checksum the track's line shows.
+        std::string crc = t["copy_crc"];
+        std::transform(crc.begin(), crc.end(), crc.begin(), ::toupper);
+        EXPECT_NE(std::string::npos, loud.find("copy CRC " + crc)) << loud;
+    }
+    EXPECT_EQ(summary, doc["summary"].get<std::string>() + "\n");
+    EXPECT_EQ(folder + "/rip.log", doc["log"]);
+
+    EXPECT_EQ(2, rip(args + " --json --replaygain"));
+    EXPECT_EQ("", out);
+    EXPECT_NE(std::string::npos, err.find("--json reports a verified rip")) << err;
 }
 
 #ifndef _WIN32 // a link and a FIFO in the way; a child process interrupted with SIGINT

@@ -11,6 +11,7 @@
 #include "verify/track_checksums.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <csignal>
@@ -257,6 +258,64 @@ TEST_F(ImageVerify, UnreachableDatabaseSaysWhyOnce)
     EXPECT_EQ(0, cli("verify " + flacCue)) << output;
     EXPECT_NE(std::string::npos, output.find("AccurateRip database answer unusable: server answered HTTP"))
         << output;
+}
+
+// --json: a script tells a verified track from a database that was not reached, and an answer that is no
+// entry from no answer at all; the exit status is the same in each case.
+TEST_F(ImageVerify, JsonTellsVerifiedFromNotReached)
+{
+    VELLORA_LINUX_ONLY("the commands run through the POSIX shell (quoting, redirections)");
+    // --quiet too: with stderr in the same file, nothing but the document may come out.
+    ASSERT_EQ(0, cli("verify " + flacCue + " --json --quiet")) << output;
+    auto doc = nlohmann::json::parse(output);
+    EXPECT_EQ(demo->id.name(), doc["disc"]["accuraterip_id"]);
+    EXPECT_EQ("found", doc["databases"]["accuraterip"]["state"]);
+    EXPECT_TRUE(doc["databases"]["accuraterip"]["reached"]);
+    EXPECT_EQ("not asked", doc["databases"]["ctdb"]["state"]);
+    const auto audio = audioTrackIndexes(demo->disc);
+    ASSERT_EQ(audio.size(), doc["tracks"].size());
+    for (size_t i = 0; i < audio.size(); ++i) {
+        const auto& t = doc["tracks"][i];
+        SCOPED_TRACE(t.dump());
+        EXPECT_EQ(demo->disc.tracks[audio[i]].number, t["track"]);
+        EXPECT_EQ(flacCue, t["file"]);
+        EXPECT_TRUE(t["verified"]);
+        EXPECT_EQ("accurate", t["accuraterip"]["verdict"]);
+        EXPECT_EQ(7, t["accuraterip"]["confidence"]);
+        char v1[9];
+        std::snprintf(v1, sizeof v1, "%08x", demo->v1[audio[i]]);
+        EXPECT_EQ(v1, t["accuraterip"]["v1"]);
+    }
+
+    int closedPort = 0;
+    {
+        lookuptest::LoopbackServer gone([](lookuptest::Connection&) {});
+        closedPort = gone.port();
+    }
+    lookuptest::LoopbackServer failing(lookuptest::httpHandler([](const std::string&) {
+        return lookuptest::HttpAnswer { 500, "" };
+    }));
+    struct Case {
+        int port;
+        const char* state;
+        bool reached;
+    };
+    for (const Case& c :
+        { Case { closedPort, "unreachable", false }, Case { failing.port(), "unusable", true } }) {
+        SCOPED_TRACE(c.state);
+        ScopedEnv url2("VELLORA_ACCURATERIP_URL", "http://127.0.0.1:" + std::to_string(c.port));
+        ASSERT_EQ(0, cli("verify " + flacCue + " --json --quiet")) << output;
+        doc = nlohmann::json::parse(output);
+        EXPECT_EQ(0, doc["exit_status"]);
+        const auto& ar = doc["databases"]["accuraterip"];
+        EXPECT_EQ(c.state, ar["state"]) << ar;
+        EXPECT_EQ(c.reached, ar["reached"]) << ar;
+        EXPECT_FALSE(ar["error"].get<std::string>().empty()) << ar;
+        for (const auto& t : doc["tracks"]) {
+            EXPECT_FALSE(t["verified"]) << t;
+            EXPECT_EQ("not checked", t["accuraterip"]["verdict"]) << t;
+        }
+    }
 }
 
 #ifndef _WIN32 // a child process interrupted with SIGINT
