@@ -59,6 +59,17 @@ int finishedStatus(int failures, uint64_t unreadableSectors)
     return 0;
 }
 
+void reportFailedTracks(const std::vector<uint32_t>& tracks)
+{
+    if (tracks.empty())
+        return;
+    std::string list;
+    for (const uint32_t track : tracks)
+        list += (list.empty() ? "" : ", ") + std::to_string(track);
+    std::fprintf(stderr, "vellora-cli: track%s %s failed; the other tracks are ripped (exit status 1)\n",
+        tracks.size() == 1 ? "" : "s", list.c_str());
+}
+
 bool prepareFolder(const std::string& folder)
 {
     std::error_code ec;

@@ -42,4 +42,8 @@ std::string outputRefusal(const std::string& path, bool overwrite);
 // when all are done but unreadable sectors were filled with silence, else 0.
 int finishedStatus(int failures, uint64_t unreadableSectors);
 
+// rip --keep-going: one line on stderr naming the tracks that failed ("tracks 2, 5 failed; the other tracks
+// are ripped (exit status 1)"); nothing when none did.
+void reportFailedTracks(const std::vector<uint32_t>& tracks);
+
 } // namespace cli

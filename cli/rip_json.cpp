@@ -104,7 +104,8 @@ json track(const VlrVerifiedRip* rip, uint32_t index, const std::string& file)
 
 } // namespace
 
-std::string verifiedRipJson(const VlrVerifiedRip* rip, const std::vector<std::string>& files, int status)
+std::string verifiedRipJson(const VlrVerifiedRip* rip, const std::vector<std::string>& files,
+    const std::vector<RefusedTrack>& refused, int status)
 {
     VlrVerifiedDisc disc {};
     VLRDLL_VerifiedRip_GetDisc(rip, &disc);
@@ -126,6 +127,10 @@ std::string verifiedRipJson(const VlrVerifiedRip* rip, const std::vector<std::st
     for (uint32_t i = 0; i < count; ++i)
         tracks.push_back(track(rip, i, i < files.size() ? files[i] : std::string()));
     out["tracks"] = std::move(tracks);
+    json notRipped = json::array();
+    for (const RefusedTrack& r : refused)
+        notRipped.push_back({ { "track", r.track }, { "file", r.path }, { "error", r.why } });
+    out["not_ripped"] = std::move(notRipped);
     out["summary"] = VLRDLL_VerifiedRip_Summary(rip);
     out["ctdb_summary"] = textOrNull(VLRDLL_VerifiedRip_CtdbSummary(rip));
     out["log"] = textOrNull(VLRDLL_VerifiedRip_LogPath(rip));

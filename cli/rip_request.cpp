@@ -80,11 +80,11 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
     }
     r.tracks = argv[1];
     std::string format;
-    const std::pair<const char*, bool RipRequest::*> flags[]
-        = { { "--overwrite", &RipRequest::overwrite }, { "--replaygain", &RipRequest::replayGain },
-              { "--offline", &RipRequest::offline }, { "--id3v1", &RipRequest::id3v1 },
-              { "--htoa", &RipRequest::hiddenTrack }, { "--eject", &RipRequest::eject },
-              { "--quiet", &RipRequest::quiet }, { "--json", &RipRequest::json } };
+    const std::pair<const char*, bool RipRequest::*> flags[] = { { "--overwrite", &RipRequest::overwrite },
+        { "--replaygain", &RipRequest::replayGain }, { "--offline", &RipRequest::offline },
+        { "--id3v1", &RipRequest::id3v1 }, { "--htoa", &RipRequest::hiddenTrack },
+        { "--eject", &RipRequest::eject }, { "--quiet", &RipRequest::quiet }, { "--json", &RipRequest::json },
+        { "--keep-going", &RipRequest::keepGoing } };
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         bool flag = false;

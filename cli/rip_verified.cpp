@@ -1,5 +1,6 @@
 #include "rip_verified.h"
 
+#include "job_runner.h"
 #include "progress.h"
 #include "quiet.h"
 #include "rip_json.h"
@@ -120,6 +121,7 @@ int ripVerified(const VerifiedRipPlan& plan)
     if (plan.offsetGiven)
         VLRDLL_VerifiedRip_SetOffset(rip.get(), plan.offset);
     VLRDLL_VerifiedRip_SetOverwrite(rip.get(), plan.overwrite);
+    VLRDLL_VerifiedRip_SetKeepGoing(rip.get(), plan.keepGoing);
     // A check that writes no audio (verify) leaves the folder alone: a log only where --log names one.
     const bool ownLog = !plan.logPath.empty();
     const bool writesFiles = plan.format != VLR_DISC_FORMAT_NONE;
@@ -140,13 +142,24 @@ int ripVerified(const VerifiedRipPlan& plan)
         status = VLRDLL_VerifiedRip_RunWithFiles(rip.get(), showProgress, fileDone, &context);
         progress.finish(status == 130 ? "cancelled" : status == 1 ? "failed" : "done");
     }
-    if (plan.json) {
-        std::printf("%s\n", verifiedRipJson(rip.get(), plan.paths, status).c_str());
-    } else {
+    // The tracks that failed, before the rip or in it, make the status 1 whatever else happened.
+    std::vector<uint32_t> failed;
+    for (const auto& r : plan.refused)
+        failed.push_back(r.track);
+    for (uint32_t i = 0, count = VLRDLL_VerifiedRip_TrackCount(rip.get()); i < count; ++i)
+        if (VlrTrackVerification t;
+            VLRDLL_VerifiedRip_GetTrack(rip.get(), i, &t) && t.Status == VLR_TRACK_FAILED)
+            failed.push_back(t.Track);
+    if (!failed.empty() && status != 130)
+        status = 1;
+    if (plan.json)
+        std::printf("%s\n", verifiedRipJson(rip.get(), plan.paths, plan.refused, status).c_str());
+    else
         printReport(rip.get(), plan);
-    }
     if (status == 1 && *VLRDLL_VerifiedRip_Error(rip.get()))
         std::fprintf(stderr, "vellora-cli: %s\n", VLRDLL_VerifiedRip_Error(rip.get()));
+    if (plan.keepGoing && status != 130)
+        reportFailedTracks(failed);
     return status;
 }
 

@@ -10,6 +10,13 @@ namespace cli {
 
 class RipMetadata;
 
+// A track whose file could not be written, found before anything was read.
+struct RefusedTrack {
+    uint32_t track = 0;
+    std::string path;
+    std::string why;
+};
+
 struct VerifiedRipPlan {
     char drive = 0;
     std::vector<uint32_t> tracks;
@@ -27,6 +34,8 @@ struct VerifiedRipPlan {
     std::string logPath; // when set: the log goes here instead, and no cue sheet is written
     std::string label; // what the progress line names; empty: the drive
     bool json = false; // the report as one JSON document on stdout instead of lines
+    bool keepGoing = false; // a track that fails does not stop the others
+    std::vector<RefusedTrack> refused; // keepGoing: tracks left out before the rip, named in the report
 };
 
 // "burst", "secure", "verify": true; anything else false.

@@ -129,6 +129,7 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
     VLRDLL_DiscRip_SetJobs(rip.get(), request.jobs);
     VLRDLL_DiscRip_SetOverwrite(rip.get(), request.overwrite);
     VLRDLL_DiscRip_SetReplayGain(rip.get(), request.replayGain);
+    VLRDLL_DiscRip_SetKeepGoing(rip.get(), request.keepGoing);
 
     // Files that cannot be written are reported now and their tracks left out; the others are ripped.
     cli::RipMetadata meta(request.drive, request.offline, request.release);
@@ -138,7 +139,7 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
         = (request.id3v24 ? uint32_t(VLR_TAG_ID3V24) : 0u) | (request.id3v1 ? uint32_t(VLR_TAG_ID3V1) : 0u);
     cli::RipDisplay display;
     std::vector<Planned> planned;
-    int failures = 0;
+    std::vector<cli::RefusedTrack> refused;
     for (uint32_t track : tracks) {
         const std::string name = vlr::joinComponents(
             vlr::expandNameTemplate(request.nameTemplate, meta.nameFields(track), request.extension()));
@@ -149,7 +150,7 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
             || !(why = cli::outputRefusal(path, request.overwrite)).empty()) {
             std::fprintf(stderr, "vellora-cli: %s\n", why.c_str());
             display.finish(track, "failed");
-            ++failures;
+            refused.push_back({ track, path, why });
             continue;
         }
         planned.push_back({ track, name, path });
@@ -158,11 +159,12 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
     if (planned.empty())
         return 1;
     if (request.verified()) {
-        if (failures)
-            return 1; // a verified rip proves the disc it was asked for, or none of it
+        // A verified rip proves the disc it was asked for, or none of it, unless told to keep going.
+        if (!refused.empty() && !request.keepGoing)
+            return 1;
         cli::VerifiedRipPlan plan { request.drive, {}, {}, request.format, quality, request.jobs,
             request.overwrite, request.mode, request.offsetGiven, request.offset, request.out, &meta,
-            tagFlags, {}, {}, request.json };
+            tagFlags, {}, {}, request.json, request.keepGoing, refused };
         for (const auto& p : planned) {
             plan.tracks.push_back(p.track);
             plan.paths.push_back(p.path);
@@ -178,6 +180,9 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
     RunContext context { &display, &meta, tagFlags };
     const int32_t status = VLRDLL_DiscRip_Run(rip.get(), runProgress, fileDone, &context);
     uint64_t unreadable = 0;
+    std::vector<uint32_t> failed;
+    for (const auto& r : refused)
+        failed.push_back(r.track);
     for (size_t i = 0; i < planned.size(); ++i) {
         const uint32_t lost = VLRDLL_DiscRip_UnreadableSectors(rip.get(), static_cast<uint32_t>(i));
         switch (VLRDLL_DiscRip_TrackStatus(rip.get(), static_cast<uint32_t>(i))) {
@@ -197,6 +202,7 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
             break;
         case VLR_TRACK_FAILED:
             display.finish(planned[i].track, "failed");
+            failed.push_back(planned[i].track);
             break;
         default:
             break; // never started: nothing to say, no file
@@ -206,11 +212,11 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
         std::fprintf(stderr, "vellora-cli: stopped\n");
         return 130;
     }
-    if (status == VLR_RIP_FAILED) {
+    if (status == VLR_RIP_FAILED)
         std::fprintf(stderr, "vellora-cli: %s\n", VLRDLL_DiscRip_Error(rip.get()));
-        return 1;
-    }
-    return cli::finishedStatus(failures, unreadable);
+    if (request.keepGoing)
+        cli::reportFailedTracks(failed);
+    return status == VLR_RIP_FAILED ? 1 : cli::finishedStatus(static_cast<int>(failed.size()), unreadable);
 }
 
 } // namespace

@@ -188,6 +188,9 @@ VLR_API int32_t VLRCALL VLRDLL_DiscRip_AddTrack(VlrDiscRip* rip, uint32_t track,
 VLR_API int32_t VLRCALL VLRDLL_DiscRip_SetQuality(VlrDiscRip* rip, int32_t value);
 VLR_API void VLRCALL VLRDLL_DiscRip_SetJobs(VlrDiscRip* rip, uint32_t jobs); /* 0 = cores, 1 = sequential */
 VLR_API void VLRCALL VLRDLL_DiscRip_SetOverwrite(VlrDiscRip* rip, int32_t overwrite);
+/* Nonzero: a track that fails fails alone; the other tracks are still ripped and the run returns
+ * VLR_RIP_FAILED at the end (default 0: the first failure stops the run). */
+VLR_API void VLRCALL VLRDLL_DiscRip_SetKeepGoing(VlrDiscRip* rip, int32_t on);
 /* Nonzero: track and album gain are measured and added to each file's tags (REPLAYGAIN_* Vorbis comments,
  * TXXX frames in MP3 and WAV) after the file-done callback, in track order once the album is known. */
 VLR_API void VLRCALL VLRDLL_DiscRip_SetReplayGain(VlrDiscRip* rip, int32_t on);
@@ -255,6 +258,8 @@ VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_AddTrack(VlrVerifiedRip* rip, uint32_
 VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetMode(VlrVerifiedRip* rip, int32_t mode); /* VLR_READ_ */
 VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetOffset(VlrVerifiedRip* rip, int32_t offset); /* samples */
 VLR_API void VLRCALL VLRDLL_VerifiedRip_SetOverwrite(VlrVerifiedRip* rip, int32_t overwrite);
+/* As VLRDLL_DiscRip_SetKeepGoing: the other tracks are ripped and checked, the run's status is 1. */
+VLR_API void VLRCALL VLRDLL_VerifiedRip_SetKeepGoing(VlrVerifiedRip* rip, int32_t on);
 /* Where the log and cue sheet go; null or "" for none (default: none). */
 VLR_API void VLRCALL VLRDLL_VerifiedRip_SetReports(
     VlrVerifiedRip* rip, const char* logPath, const char* cuePath);

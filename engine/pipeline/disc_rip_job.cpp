@@ -99,6 +99,7 @@ struct DiscRipJob::Run {
     uint64_t spilledBytes = 0; // the reader's alone
     std::unique_ptr<uint8_t[]> scratch; // the reader's block for what it spills
     std::atomic<bool> failed { false }; // read without the lock by stopping()
+    bool trackFailed = false; // keepGoing: a track failed on its own (under the lock)
     std::string firstError;
     std::vector<TrackOutcome> outcomes;
     DriveTracks drive { request.drive }; // the reader's, when the request brings no sources
@@ -151,6 +152,22 @@ struct DiscRipJob::Run {
     {
         std::unique_lock lock(mutex);
         fail(lock, error);
+    }
+
+    // A failure of one track: the run's, unless the request keeps going.
+    void failTrack(std::unique_lock<std::mutex>& lock, const std::string& error)
+    {
+        if (!request.keepGoing)
+            return fail(lock, error);
+        if (!failed && !trackFailed)
+            firstError = error;
+        trackFailed = true;
+    }
+
+    void failTrack(const std::string& error)
+    {
+        std::unique_lock lock(mutex);
+        failTrack(lock, error);
     }
 
     void report(size_t index, TrackStatus status)
@@ -212,7 +229,7 @@ void DiscRipJob::Run::readTrack(size_t index)
         if (!source) {
             outcomes[index].status = TrackStatus::Failed;
             outcomes[index].error = "track " + std::to_string(track) + " cannot be read";
-            fail(lock, outcomes[index].error);
+            failTrack(lock, outcomes[index].error);
             return;
         }
         waiting.push_back(index);
@@ -319,7 +336,7 @@ void DiscRipJob::Run::readTrack(size_t index)
             outcome.status = TrackStatus::Failed;
             waiting.erase(std::remove(waiting.begin(), waiting.end(), index), waiting.end());
         }
-        fail(lock, outcome.error);
+        failTrack(lock, outcome.error);
     }
     workChanged.notify_all();
 }
@@ -383,7 +400,7 @@ void DiscRipJob::Run::encodeTrack(size_t index, std::unique_ptr<uint8_t[]>& read
     }
     if (end == End::Failed) {
         if (!error.empty())
-            fail(error);
+            failTrack(error);
         file->discard();
         std::lock_guard lock(mutex);
         outcome.status = TrackStatus::Failed;
@@ -417,7 +434,7 @@ void DiscRipJob::Run::encodeTrack(size_t index, std::unique_ptr<uint8_t[]>& read
             std::unique_lock lock(mutex);
             outcome.error = error;
             outcome.status = TrackStatus::Failed;
-            fail(lock,
+            failTrack(lock,
                 error.rfind(outcome.path.string(), 0) == 0 ? error : outcome.path.string() + ": " + error);
             return;
         }
@@ -509,7 +526,9 @@ auto DiscRipJob::Run::encodeBlocks(
 void DiscRipJob::placeFiles(Run& run, DiscRipResult& result) const
 {
     result.files.resize(result.tracks.size());
-    bool tagging = true; // the first refusal stops the tagging; the files after it are placed as they are
+    // The first refusal stops the tagging (unless the request keeps going); the files after it are placed as
+    // they are.
+    bool tagging = true;
     for (size_t i = 0; i < result.tracks.size(); ++i) {
         TrackOutcome& t = result.tracks[i];
         std::shared_ptr<OutputFile> file = std::move(run.lanes[i].file);
@@ -518,11 +537,13 @@ void DiscRipJob::placeFiles(Run& run, DiscRipResult& result) const
         std::string error;
         if (t.status == TrackStatus::Done && request_.replayGain && tagging) {
             const TrackOutcome working = atWorkingPath(t, *file);
-            tagging = (!request_.fileComplete || request_.fileComplete(working, result.albumGain, error))
+            const bool tagged
+                = (!request_.fileComplete || request_.fileComplete(working, result.albumGain, error))
                 && (!request_.replayGainTags
                     || addGainTags(working, result.albumGain, request_.tagOptions, error));
-            if (!tagging)
+            if (!tagged)
                 file->discard();
+            tagging = tagged || request_.keepGoing;
         }
         if (file->isOpen() && request_.callerPlacesFiles) {
             result.files[i] = std::move(file);
@@ -628,7 +649,10 @@ DiscRipResult DiscRipJob::run()
     result.error = run.firstError;
     result.spilledBytes = run.spilledBytes;
     result.spillError = run.spillError;
-    result.status = run.failed ? RunStatus::Failed : run.cancelled ? RunStatus::Cancelled : RunStatus::Done;
+    result.status = run.failed ? RunStatus::Failed
+        : run.cancelled        ? RunStatus::Cancelled
+        : run.trackFailed      ? RunStatus::Failed
+                               : RunStatus::Done;
     if (request_.replayGain) {
         std::vector<const LoudnessMeter*> meters;
         for (size_t i = 0; i < run.lanes.size(); ++i)

@@ -68,6 +68,8 @@ struct DiscRipRequest {
     EncodeSettings encode;
     unsigned jobs = 0; // encoder workers; 0 = the number of cores, 1 = one track after the other
     bool overwrite = false;
+    // A track that fails fails alone: the others are still read and written, and the run ends as Failed.
+    bool keepGoing = false;
     bool replayGain = false; // track and album gain (ReplayGain 2.0, EBU R 128 loudness)
     // With replayGain: the gains are added to each complete file's tags after fileComplete (which may
     // write the other tags first), with these options.
@@ -130,7 +132,7 @@ public:
     DiscRipJob& operator=(const DiscRipJob&) = delete;
 
     // Runs the whole job on the calling thread (plus the reader and workers it starts) and returns once
-    // every thread has ended. The first failure stops the run.
+    // every thread has ended. The first failure stops the run, unless the request says keepGoing.
     DiscRipResult run();
     // From any thread: stops the run at the next block.
     void cancel();

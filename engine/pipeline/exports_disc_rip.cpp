@@ -81,6 +81,12 @@ VLR_API void VLRCALL VLRDLL_DiscRip_SetOverwrite(VlrDiscRip* rip, int32_t overwr
         rip->request.overwrite = overwrite != 0;
 }
 
+VLR_API void VLRCALL VLRDLL_DiscRip_SetKeepGoing(VlrDiscRip* rip, int32_t on)
+{
+    if (rip)
+        rip->request.keepGoing = on != 0;
+}
+
 VLR_API void VLRCALL VLRDLL_DiscRip_SetReplayGain(VlrDiscRip* rip, int32_t on)
 {
     if (rip)

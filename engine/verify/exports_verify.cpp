@@ -235,6 +235,12 @@ VLR_API void VLRCALL VLRDLL_VerifiedRip_SetOverwrite(VlrVerifiedRip* rip, int32_
         rip->request.rip.overwrite = overwrite != 0;
 }
 
+VLR_API void VLRCALL VLRDLL_VerifiedRip_SetKeepGoing(VlrVerifiedRip* rip, int32_t on)
+{
+    if (rip)
+        rip->request.rip.keepGoing = on != 0;
+}
+
 VLR_API void VLRCALL VLRDLL_VerifiedRip_SetReports(
     VlrVerifiedRip* rip, const char* logPath, const char* cuePath)
 {

@@ -317,11 +317,22 @@ VerifiedRipResult VerifiedRip::run()
         return std::make_pair(c, byTrack);
     };
 
+    // With keepGoing, a pass that failed only for some tracks goes on with the others.
+    const bool keepGoing = request_.rip.keepGoing;
+    auto goesOn = [&](RunStatus status) {
+        return status == RunStatus::Done || (keepGoing && status == RunStatus::Failed);
+    };
+    auto ripped = [&](uint32_t track) {
+        const auto o = outcomes.find(track);
+        return o != outcomes.end() && o->second.status == TrackStatus::Done;
+    };
     std::map<uint32_t, TrackVerification> firstReads;
-    if (request_.mode == ReadMode::Verify && first.status == RunStatus::Done) {
+    if (request_.mode == ReadMode::Verify && goesOn(first.status)) {
         const auto ctdbFirst = ctdbVerdicts().second;
         std::vector<RipTrack> again;
         for (const auto& t : request_.rip.tracks) {
+            if (!ripped(t.track))
+                continue; // failed on its own: nothing to read again
             const ArTrackResult ar = verdict(t.track);
             const auto sums = observer.sums(t.track);
             // CTDB confirms a track AccurateRip does not know (or could not be asked about).
@@ -345,14 +356,18 @@ VerifiedRipResult VerifiedRip::run()
                 files.erase(t.track);
             DiscRipResult second = run.pass(again, true, request_.rip.overwrite, secureReader(), observer);
             keep(second);
-            result.status = second.status;
-            result.error = second.error;
+            if (result.status == RunStatus::Done || second.status == RunStatus::Cancelled) {
+                result.status = second.status;
+                result.error = second.error;
+            } else if (second.status == RunStatus::Failed && result.error.empty()) {
+                result.error = second.error;
+            }
         }
     }
 
     // Each complete file once, in its final form and still under its partial name; a refusal fails that
     // track and the run. A rip that writes no files has none to hand over (its paths only name the tracks).
-    if (request_.rip.fileComplete && result.status == RunStatus::Done
+    if (request_.rip.fileComplete && goesOn(result.status)
         && request_.rip.encode.format != OutputFormat::None) {
         for (const auto& t : request_.rip.tracks) {
             auto o = outcomes.find(t.track);
@@ -365,9 +380,11 @@ VerifiedRipResult VerifiedRip::run()
             files.erase(f); // its partial goes; an earlier file of that name stays
             o->second.status = TrackStatus::Failed;
             o->second.error = error;
+            if (result.status != RunStatus::Failed)
+                result.error = o->second.path.string() + ": " + error;
             result.status = RunStatus::Failed;
-            result.error = o->second.path.string() + ": " + error;
-            break;
+            if (!keepGoing)
+                break;
         }
     }
 

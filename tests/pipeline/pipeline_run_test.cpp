@@ -1,5 +1,6 @@
 // The pipeline's run: every track in its own file whatever the number of workers, progress, cancel, the
-// first failure stopping the run, a reader failing mid-disc and the bound on the PCM in flight.
+// first failure stopping the run (or that track alone, when asked), a reader failing mid-disc and the bound
+// on the PCM in flight.
 #include "pipeline/drive_track_source.h"
 #include "pipeline_fixture.h"
 
@@ -187,6 +188,30 @@ TEST_F(PipelineTest, ReaderFailingMidDiscFailsTheRunAndRemovesThatTrack)
         for (const TrackOutcome& t : result.tracks)
             EXPECT_EQ(t.status == TrackStatus::Done, std::filesystem::exists(t.path)) << t.track;
         EXPECT_EQ((std::pair<uint32_t, bool> { 3, false }), observer.ended.back());
+    }
+}
+
+// keepGoing: the track the drive gives up on fails alone; the tracks after it are still read and written.
+TEST_F(PipelineTest, KeepGoingRipsTheTracksAfterAFailedOne)
+{
+    for (unsigned jobs : { 1u, 2u }) {
+        SCOPED_TRACE(jobs);
+        DiscRipRequest r = request(OutputFormat::Flac, jobs);
+        r.overwrite = true;
+        r.keepGoing = true;
+        r.source = [](uint32_t track) -> std::unique_ptr<TrackSource> {
+            auto inner = openDriveTrack('D', track);
+            return track == 3 ? std::make_unique<DyingSource>(std::move(inner), 200) : std::move(inner);
+        };
+        const DiscRipResult result = DiscRipJob(r).run();
+        EXPECT_EQ(RunStatus::Failed, result.status) << "a failure is never a plain success";
+        EXPECT_NE(std::string::npos, result.error.find("track 3 ended after 200 of 450 sectors"))
+            << result.error;
+        for (const TrackOutcome& t : result.tracks) {
+            SCOPED_TRACE(t.track);
+            EXPECT_EQ(t.track == 3 ? TrackStatus::Failed : TrackStatus::Done, t.status) << t.error;
+            EXPECT_EQ(t.track != 3, std::filesystem::exists(t.path));
+        }
     }
 }
 

@@ -258,6 +258,41 @@ TEST_F(CliRip, QuietAndJsonReports)
     EXPECT_NE(std::string::npos, err.find("--json reports a verified rip")) << err;
 }
 
+// --keep-going: a track whose file cannot be written fails alone; the others are ripped and checked, and
+// the end names the failure.
+TEST_F(CliRip, KeepGoingRipsTheOtherTracksAndNamesTheFailure)
+{
+    ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue);
+    const std::string folder = dir.file("music");
+    fs::create_directories(folder);
+    testsupport::writeFile(folder + "/Track 02.wav", "keep me");
+    const std::string args = "D 2,4 --format wav --mode burst --out '" + folder + "'";
+    EXPECT_EQ(1, rip(args)) << "without it, a verified rip proves all the tracks asked for or none";
+    EXPECT_FALSE(fs::exists(folder + "/Track 04.wav"));
+
+    ASSERT_EQ(1, rip(args + " --keep-going --json")) << err;
+    EXPECT_NE(std::string::npos, err.find("Track 02.wav exists")) << err;
+    EXPECT_NE(std::string::npos, err.find("track 2 failed; the other tracks are ripped (exit status 1)"))
+        << err;
+    EXPECT_EQ(7u, fs::file_size(folder + "/Track 02.wav"));
+    EXPECT_EQ(44 + riptest::trackBytes(disc, 4).size(), fs::file_size(folder + "/Track 04.wav"));
+    const auto doc = nlohmann::json::parse(out);
+    EXPECT_EQ(1, doc["exit_status"]);
+    ASSERT_EQ(1u, doc["tracks"].size());
+    EXPECT_EQ(4, doc["tracks"][0]["track"]);
+    EXPECT_EQ("done", doc["tracks"][0]["status"]);
+    ASSERT_EQ(1u, doc["not_ripped"].size()) << doc;
+    EXPECT_EQ(2, doc["not_ripped"][0]["track"]);
+
+    // The plain rip (ReplayGain) says the same.
+    fs::remove(folder + "/Track 04.wav");
+    EXPECT_EQ(
+        1, rip(args.substr(0, args.find(" --mode")) + " --replaygain --keep-going --out '" + folder + "'"))
+        << err;
+    EXPECT_NE(std::string::npos, err.find("track 2 failed; the other tracks are ripped")) << err;
+    EXPECT_TRUE(fs::exists(folder + "/Track 04.wav"));
+}
+
 #ifndef _WIN32 // a link and a FIFO in the way; a child process interrupted with SIGINT
 TEST_F(CliRip, OutputsThatAreNoRegularFileAreRefused)
 {

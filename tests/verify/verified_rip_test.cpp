@@ -106,6 +106,7 @@ protected:
         request.metadata.album = "Tide \"Lines\"";
         request.metadata.albumArtist = "The Testers";
         request.rip.fileComplete = fileComplete;
+        request.rip.keepGoing = keepGoing;
         return VerifiedRip(std::move(request)).run();
     }
 
@@ -138,6 +139,7 @@ protected:
     std::unique_ptr<ScopedEnv> url, drives;
     std::function<bool(const vlr::TrackOutcome&, const std::optional<vlr::Loudness>&, std::string&)>
         fileComplete;
+    bool keepGoing = false;
 };
 
 TEST_F(VerifiedRips, CleanDiscIsAccurateInEveryMode)
@@ -289,6 +291,25 @@ TEST_F(VerifiedRips, EachFileHandedOverOnceInItsFinalForm)
     EXPECT_NE(r.error.find("no tags"), std::string::npos) << r.error;
     EXPECT_FALSE(std::filesystem::exists(out.path() / "track2.wav"));
     EXPECT_TRUE(std::filesystem::exists(out.path() / "track1.wav"));
+
+    // Keeping going, the tracks after the refused one are still handed over and checked.
+    keepGoing = true;
+    seen.clear();
+    fileComplete = [&](const vlr::TrackOutcome& t, const auto&, std::string& error) {
+        seen.push_back(t.track);
+        error = "no tags";
+        return t.track != 2;
+    };
+    r = rip(ReadMode::Verify);
+    EXPECT_EQ(r.exitStatus(), 1);
+    EXPECT_EQ(seen, (std::vector<uint32_t> { 1, 2, 3 }));
+    EXPECT_EQ(r.tracks[1].status, vlr::TrackStatus::Failed);
+    EXPECT_FALSE(std::filesystem::exists(out.path() / "track2.wav"));
+    for (size_t i : { 0u, 2u }) {
+        EXPECT_EQ(r.tracks[i].status, vlr::TrackStatus::Done) << i;
+        EXPECT_EQ(r.tracks[i].ar.verdict, ArVerdict::Accurate) << i;
+    }
+    EXPECT_TRUE(std::filesystem::exists(out.path() / "track3.wav"));
 }
 
 TEST_F(VerifiedRips, ALogOrCueSheetNotWrittenIsNotDone)
