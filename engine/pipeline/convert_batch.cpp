@@ -61,7 +61,8 @@ ConvertItemOutcome ConvertBatch::convert(size_t index)
         outcome.error = destination + ": " + file.reason();
         return outcome;
     }
-    const PcmFormat format { static_cast<unsigned>(info.channels), static_cast<unsigned>(info.samplerate) };
+    const PcmFormat format { static_cast<unsigned>(info.channels), static_cast<unsigned>(info.samplerate),
+        info.frames > 0 && info.frames < SF_COUNT_MAX ? static_cast<uint64_t>(info.frames) : 0 };
     std::unique_ptr<TrackEncoder> encoder;
     try {
         encoder = makeTrackEncoder(request_.encode, format, file);

@@ -450,7 +450,8 @@ auto DiscRipJob::Run::encodeBlocks(
 {
     TrackOutcome& outcome = outcomes[index];
     TrackLane& lane = lanes[index];
-    const PcmFormat format;
+    PcmFormat format;
+    format.frames = lane.sectors * kFramesPerSector;
     const std::unique_ptr<TrackEncoder> encoder = makeTrackEncoder(request.encode, format, file);
     if (request.replayGain)
         lane.meter = std::make_unique<LoudnessMeter>(format.channels, format.sampleRate);

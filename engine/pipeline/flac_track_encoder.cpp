@@ -17,6 +17,8 @@ namespace {
 
 // Room for tags and a cover written after the file is complete, without moving the audio.
 constexpr unsigned kPaddingBytes = 8192;
+// A seek point every 10 seconds, as the flac tool places them by default, so players seek without a scan.
+constexpr unsigned kSeekPointSeconds = 10;
 
 class FlacTrackEncoder : public TrackEncoder {
 public:
@@ -29,14 +31,27 @@ public:
         if (!encoder_ || !padding_)
             throw std::runtime_error("the FLAC encoder could not start");
         padding_->length = kPaddingBytes;
-        FLAC__StreamMetadata* blocks[] = { padding_.get() };
+        std::vector<FLAC__StreamMetadata*> blocks;
+        // The points are placed by the length the stream will have; libFLAC fills them in as it encodes.
+        // A stream of unknown length gets none.
+        if (format.frames > 0) {
+            seekTable_.reset(FLAC__metadata_object_new(FLAC__METADATA_TYPE_SEEKTABLE));
+            if (!seekTable_
+                || !FLAC__metadata_object_seektable_template_append_spaced_points_by_samples(
+                    seekTable_.get(), kSeekPointSeconds * format.sampleRate, format.frames)
+                || !FLAC__metadata_object_seektable_template_sort(seekTable_.get(), true))
+                throw std::runtime_error("the FLAC encoder could not start");
+            blocks.push_back(seekTable_.get());
+        }
+        blocks.push_back(padding_.get());
         FLAC__StreamEncoder* e = encoder_.get();
         const bool set = FLAC__stream_encoder_set_verify(e, settings.flacVerify)
             && FLAC__stream_encoder_set_compression_level(e, static_cast<uint32_t>(settings.flacLevel))
             && FLAC__stream_encoder_set_channels(e, format.channels)
             && FLAC__stream_encoder_set_bits_per_sample(e, 16)
             && FLAC__stream_encoder_set_sample_rate(e, format.sampleRate)
-            && FLAC__stream_encoder_set_metadata(e, blocks, 1);
+            && FLAC__stream_encoder_set_total_samples_estimate(e, format.frames)
+            && FLAC__stream_encoder_set_metadata(e, blocks.data(), static_cast<uint32_t>(blocks.size()));
         if (!set
             || FLAC__stream_encoder_init_stream(e, onWrite, onSeek, onTell, nullptr, this)
                 != FLAC__STREAM_ENCODER_INIT_STATUS_OK)
@@ -110,6 +125,7 @@ private:
     unsigned channels_;
     std::unique_ptr<FLAC__StreamEncoder, DeleteEncoder> encoder_;
     std::unique_ptr<FLAC__StreamMetadata, DeleteBlock> padding_;
+    std::unique_ptr<FLAC__StreamMetadata, DeleteBlock> seekTable_; // null without a known length
     std::vector<FLAC__int32> wide_;
     uint64_t position_ = 0;
 };

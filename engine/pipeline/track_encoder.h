@@ -15,6 +15,7 @@ class OutputFile;
 struct PcmFormat {
     unsigned channels = 2;
     unsigned sampleRate = 44100;
+    uint64_t frames = 0; // the stream's length when known beforehand (FLAC places its seek points by it)
 };
 
 class TrackEncoder {

@@ -1,9 +1,11 @@
-// What the pipeline's encoders write: FLAC that decodes to the disc's bytes, MP3 identical to the lame
-// program's, VBR and Ogg that decode to the exact sample count, ReplayGain that agrees with loudgain.
+// What the pipeline's encoders write: FLAC that decodes to the disc's bytes with the flac program's seek
+// table, MP3 identical to the lame program's, VBR and Ogg that decode to the exact sample count, ReplayGain
+// that agrees with loudgain.
 #include "audio_files.h"
 #include "pipeline_fixture.h"
 #include "tags/tag_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -35,6 +37,32 @@ TEST_F(PipelineTest, FlacDecodesToTheDiscsBytesAtEveryLevel)
                     + out(t, ".flac") + "'"));
             EXPECT_EQ(riptest::trackBytes(disc, static_cast<int>(t)), readFile(raw));
         }
+    }
+}
+
+// Players seek in a FLAC file by its seek table: the same points the flac program writes by default (one
+// every 10 seconds, filled in with the frames' places), for a track shorter than 10 s and a longer one.
+TEST_F(PipelineTest, FlacHasTheSeekTableTheFlacProgramWrites)
+{
+    VELLORA_LINUX_ONLY("the reference comes from the flac program");
+    DiscRipRequest r = request(OutputFormat::Flac, 2, { 1, 4 });
+    const DiscRipResult result = DiscRipJob(r).run();
+    ASSERT_EQ(RunStatus::Done, result.status) << result.error;
+    // metaflac's lines of the points alone: the blocks around them differ (the flac program adds a comment).
+    auto points = [&](const std::string& file) {
+        const std::string listing = dir.file("points.txt");
+        EXPECT_EQ(0,
+            run("metaflac --list --block-type=SEEKTABLE '" + file + "' | grep 'point ' > '" + listing + "'"));
+        return testsupport::readText(listing);
+    };
+    for (uint32_t t : { 1u, 4u }) {
+        SCOPED_TRACE(t);
+        const std::string wav = dir.file("ref.wav"), flac = dir.file("ref.flac");
+        riptest::writeWav(wav, riptest::trackBytes(disc, static_cast<int>(t)));
+        ASSERT_EQ(0, run("flac --silent -f -o '" + flac + "' '" + wav + "'"));
+        const std::string expected = points(flac);
+        EXPECT_EQ(t == 4 ? 2 : 1, std::count(expected.begin(), expected.end(), '\n')) << expected;
+        EXPECT_EQ(expected, points(out(t, ".flac")));
     }
 }
 
