@@ -84,7 +84,7 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
         { "--replaygain", &RipRequest::replayGain }, { "--offline", &RipRequest::offline },
         { "--id3v1", &RipRequest::id3v1 }, { "--htoa", &RipRequest::hiddenTrack },
         { "--eject", &RipRequest::eject }, { "--quiet", &RipRequest::quiet }, { "--json", &RipRequest::json },
-        { "--keep-going", &RipRequest::keepGoing } };
+        { "--keep-going", &RipRequest::keepGoing }, { "--skip-existing", &RipRequest::skipExisting } };
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         bool flag = false;
@@ -192,6 +192,10 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
     }
     if (r.vorbisQuality >= 0 && format != "vorbis") {
         why = "--vorbis-quality is for --format vorbis";
+        return false;
+    }
+    if (r.skipExisting && r.replayGain) {
+        why = "--replaygain measures the album as a whole; it cannot leave tracks out (--skip-existing)";
         return false;
     }
     if (r.json && r.replayGain) {

@@ -36,6 +36,7 @@ struct RipRequest {
     bool quiet = false; // --quiet: only errors, the tracks that did not go well and the summary
     bool json = false; // --json: the report as one JSON document on stdout
     bool keepGoing = false; // --keep-going: a track that fails does not stop the others
+    bool skipExisting = false; // --skip-existing: complete files stay, only the missing tracks are ripped
     std::string email; // --email: for the CDDB server's greeting; empty: VELLORA_EMAIL
     // Every rip is verified (checksums, the database's verdict, a log) unless it measures ReplayGain,
     // which only the plain rip does today; --mode and --offset ask for a verified one explicitly.

@@ -7,6 +7,7 @@
 #include "progress.h"
 #include "quiet.h"
 #include "rip_display.h"
+#include "rip_existing.h"
 #include "rip_request.h"
 #include "rip_tags.h"
 #include "rip_verified.h"
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,21 +142,63 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
     cli::RipDisplay display;
     std::vector<Planned> planned;
     std::vector<cli::RefusedTrack> refused;
+    size_t existing = 0; // files in the way, said in one line
+    size_t kept = 0; // --skip-existing: complete files left as they are
+    const auto frames
+        = request.skipExisting ? cli::trackFrames(request.drive, tracks) : std::map<uint32_t, uint64_t> {};
     for (uint32_t track : tracks) {
         const std::string name = vlr::joinComponents(
             vlr::expandNameTemplate(request.nameTemplate, meta.nameFields(track), request.extension()));
         const std::string path = (fs::path(request.out) / name).string();
         display.name(track, name);
-        std::string why;
-        if (!makeFolders(request.out, name, why)
-            || !(why = cli::outputRefusal(path, request.overwrite)).empty()) {
+        auto refuse = [&](const std::string& why) {
             std::fprintf(stderr, "vellora-cli: %s\n", why.c_str());
             display.finish(track, "failed");
             refused.push_back({ track, path, why });
+        };
+        std::string why;
+        if (!makeFolders(request.out, name, why)) {
+            refuse(why);
+            continue;
+        }
+        std::error_code ec;
+        const bool there = fs::symlink_status(path, ec).type() == fs::file_type::regular;
+        if (there && request.skipExisting) {
+            why = frames.count(track) ? cli::incompleteReason(path, frames.at(track))
+                                      : path + ": the disc gives no length to check it by";
+            if (why.empty()) {
+                ++kept;
+                if (!cli::quiet())
+                    display.finish(track, "complete already, left as it is");
+                continue;
+            }
+            // A file that is not complete is replaced only when asked to.
+            if (!request.overwrite) {
+                refuse(why + " (--overwrite replaces it)");
+                continue;
+            }
+        } else if (there && !request.overwrite) {
+            ++existing;
+            refused.push_back({ track, path, path + " exists (--overwrite replaces it)" });
+            continue;
+        }
+        if (!(why = cli::outputRefusal(path, request.overwrite)).empty()) {
+            refuse(why);
             continue;
         }
         planned.push_back({ track, name, path });
         VLRDLL_DiscRip_AddTrack(rip.get(), track, path.c_str());
+    }
+    if (existing)
+        std::fprintf(stderr,
+            "vellora-cli: a file exists already for %zu of the %zu tracks in %s; --skip-existing rips only "
+            "the "
+            "missing ones, --overwrite replaces them\n",
+            existing, tracks.size(), request.out.c_str());
+    if (planned.empty() && refused.empty()) {
+        if (!cli::quiet())
+            std::fprintf(stderr, "vellora-cli: every track's file is there and complete; nothing to rip\n");
+        return 0;
     }
     if (planned.empty())
         return 1;
@@ -172,6 +216,13 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
         // The log and cue sheet go beside the files they describe (the cue sheet names them without a
         // folder): in the album's folder when the name template makes one.
         plan.out = fs::path(planned.front().path).parent_path().string();
+        // A rip that adds to an earlier one keeps that one's log and cue sheet: its own log goes to a free
+        // name, and it writes no cue sheet (it would name only the tracks ripped now).
+        std::error_code ec;
+        if (request.skipExisting
+            && (kept || fs::exists(fs::path(plan.out) / "rip.log", ec)
+                || fs::exists(fs::path(plan.out) / "rip.cue", ec)))
+            plan.logPath = cli::freeLogPath(plan.out);
         return cli::ripVerified(plan);
     }
 

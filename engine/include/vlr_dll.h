@@ -365,6 +365,11 @@ VLR_API int32_t VLRCALL VLRDLL_ConvertBatch_Status(const VlrConvertBatch* batch,
 /* Why that file failed, "" when it did not; valid until the next run or free. */
 VLR_API const char* VLRCALL VLRDLL_ConvertBatch_Error(const VlrConvertBatch* batch, uint32_t index);
 VLR_API void VLRCALL VLRDLL_ConvertBatch_Free(VlrConvertBatch* batch);
+/* How long the audio file at path (anything a conversion reads) really is: every frame decoded. 1 with the
+ * sample frames, the rate and the channels (each may be null); 0 when the file cannot be read to its end,
+ * with the reason in why (cut to size; may be null). */
+VLR_API int32_t VLRCALL VLRDLL_AudioFile_Length(
+    const char* path, uint64_t* frames, uint32_t* sampleRate, uint32_t* channels, char* why, int32_t size);
 
 /* File conversion */
 VLR_API int32_t VLRCALL VLRDLL_WAV_to_MP3(

@@ -1,11 +1,14 @@
 // Exports: converting many files at once.
 #include "frame/export_guard.h"
+#include "pipeline/audio_length.h"
 #include "pipeline/convert_batch.h"
 #include "rip/lame_encoder.h"
 #include "tags/tag_fields.h"
 #include "vlr_dll.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 
 struct VlrConvertBatch {
@@ -135,6 +138,30 @@ VLR_API const char* VLRCALL VLRDLL_ConvertBatch_Error(const VlrConvertBatch* bat
 VLR_API void VLRCALL VLRDLL_ConvertBatch_Free(VlrConvertBatch* batch)
 {
     delete batch;
+}
+
+VLR_API int32_t VLRCALL VLRDLL_AudioFile_Length(
+    const char* path, uint64_t* frames, uint32_t* sampleRate, uint32_t* channels, char* why, int32_t size)
+{
+    return vlr::guarded(0, [&] {
+        std::string error = "no file named";
+        const auto length = path ? vlr::decodedLength(std::filesystem::path(path), error) : std::nullopt;
+        if (!length) {
+            if (why && size > 0) {
+                const size_t n = std::min(error.size(), static_cast<size_t>(size - 1));
+                std::memcpy(why, error.data(), n);
+                why[n] = 0;
+            }
+            return 0;
+        }
+        if (frames)
+            *frames = length->frames;
+        if (sampleRate)
+            *sampleRate = length->sampleRate;
+        if (channels)
+            *channels = length->channels;
+        return 1;
+    });
 }
 
 } // extern "C"

@@ -56,6 +56,7 @@ offers "--format --out --bitrate --overwrite --help" vellora-cli rip D 1 -
 exactly "--overwrite" vellora-cli rip D 1 --ov
 exactly "--quiet" vellora-cli rip D 1 --qu
 exactly "--keep-going" vellora-cli rip D 1 --ke
+exactly "--skip-existing" vellora-cli rip D 1 --sk
 offers "--log --quiet --json" vellora-cli verify album.cue -
 exactly "1 2 3" vellora-cli play D ""
 exactly "" vellora-cli play D 1 ""

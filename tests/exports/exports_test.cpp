@@ -100,6 +100,7 @@ const Library kLibraries[] = {
             "VLRDLL_ConvertBatch_Status",
             "VLRDLL_ConvertBatch_Error",
             "VLRDLL_ConvertBatch_Free",
+            "VLRDLL_AudioFile_Length",
             "VLRDLL_WAV_to_MP3",
             "VLRDLL_MP3_to_WAV",
             "VLRDLL_CheckFreeCDDB",

@@ -271,7 +271,7 @@ TEST_F(CliRip, KeepGoingRipsTheOtherTracksAndNamesTheFailure)
     EXPECT_FALSE(fs::exists(folder + "/Track 04.wav"));
 
     ASSERT_EQ(1, rip(args + " --keep-going --json")) << err;
-    EXPECT_NE(std::string::npos, err.find("Track 02.wav exists")) << err;
+    EXPECT_NE(std::string::npos, err.find("a file exists already for 1 of the 2 tracks")) << err;
     EXPECT_NE(std::string::npos, err.find("track 2 failed; the other tracks are ripped (exit status 1)"))
         << err;
     EXPECT_EQ(7u, fs::file_size(folder + "/Track 02.wav"));
@@ -291,6 +291,53 @@ TEST_F(CliRip, KeepGoingRipsTheOtherTracksAndNamesTheFailure)
         << err;
     EXPECT_NE(std::string::npos, err.find("track 2 failed; the other tracks are ripped")) << err;
     EXPECT_TRUE(fs::exists(folder + "/Track 04.wav"));
+}
+
+// --skip-existing: the complete files of an earlier rip stay, the missing tracks are ripped, a file cut
+// short is refused unless --overwrite replaces it; the earlier log and cue sheet stay.
+TEST_F(CliRip, SkipExistingRipsOnlyTheMissingTracks)
+{
+    ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue);
+    const std::string folder = dir.file("music");
+    const std::string args = "D all --format flac --mode burst --out '" + folder + "'";
+    ASSERT_EQ(0, rip(args)) << err;
+    const std::string track1 = folder + "/Track 01.flac", track2 = folder + "/Track 02.flac",
+                      track4 = folder + "/Track 04.flac";
+    const auto firstLog = readFile(folder + "/rip.log"), firstCue = readFile(folder + "/rip.cue");
+
+    // Without it: one line that says how many files are there and how to go on; nothing is touched.
+    EXPECT_EQ(1, rip(args)) << err;
+    EXPECT_EQ(1u, count(err, "exist")) << err;
+    EXPECT_NE(std::string::npos,
+        err.find("a file exists already for 3 of the 3 tracks in " + folder
+            + "; --skip-existing rips only the missing ones, --overwrite replaces them\n"))
+        << err;
+
+    EXPECT_EQ(0, rip(args + " --skip-existing")) << err;
+    EXPECT_NE(std::string::npos, err.find("nothing to rip")) << err;
+
+    const auto whole4 = readFile(track4);
+    fs::remove(track2);
+    testsupport::writeFile(track4, std::string(whole4.begin(), whole4.begin() + whole4.size() / 2));
+    const auto before1 = fs::last_write_time(track1);
+    EXPECT_EQ(1, rip(args + " --skip-existing")) << err;
+    EXPECT_NE(std::string::npos, err.find(track4 + " is not complete: ")) << err;
+    EXPECT_NE(std::string::npos, err.find("(--overwrite replaces it)")) << err;
+    EXPECT_FALSE(fs::exists(track2)) << "a verified rip rips all it was asked for, or nothing";
+
+    ASSERT_EQ(0, rip(args + " --skip-existing --overwrite --json")) << err;
+    const auto doc = nlohmann::json::parse(out);
+    ASSERT_EQ(2u, doc["tracks"].size()) << doc;
+    EXPECT_EQ(2, doc["tracks"][0]["track"]);
+    EXPECT_EQ(4, doc["tracks"][1]["track"]);
+    EXPECT_EQ(folder + "/rip-2.log", doc["log"]) << "this run's log beside the first one";
+    EXPECT_EQ(whole4, readFile(track4)) << "the same bytes as the first rip";
+    EXPECT_TRUE(fs::exists(track2));
+    EXPECT_EQ(before1, fs::last_write_time(track1)) << "a complete file is left as it is";
+    EXPECT_EQ(firstLog, readFile(folder + "/rip.log"));
+    EXPECT_EQ(firstCue, readFile(folder + "/rip.cue"));
+
+    EXPECT_EQ(2, rip(args + " --skip-existing --replaygain"));
 }
 
 #ifndef _WIN32 // a link and a FIFO in the way; a child process interrupted with SIGINT
