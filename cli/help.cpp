@@ -89,8 +89,10 @@ void printOverview(std::FILE* out, std::span<const char* const> verbs)
         std::fprintf(out, "  %-*s  %s\n", static_cast<int>(width), verb, verbSummary(verb).c_str());
     std::fputs("\n"
                "Options:\n"
-               "  -h, --help   show this help; with a verb (or help VERB), that verb's\n"
-               "  --version    show the version\n"
+               "  -h, --help     show this help; with a verb (or help VERB), that verb's\n"
+               "  --version      show the version\n"
+               "  --config FILE  after a verb: its defaults from FILE instead of\n"
+               "                 ~/.config/vellora/vellora-cli.conf (help config)\n"
                "\n"
                "Topics (help TOPIC):\n",
         out);

@@ -1,5 +1,6 @@
 // vellora-cli: the engine from a terminal.
 #include "cdio_log.h"
+#include "config_file.h"
 #include "help.h"
 #include "verbs.h"
 
@@ -10,6 +11,7 @@
 #include <exception>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -125,6 +127,16 @@ int main(int argc, char** argv)
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
     }
+    // Defaults from the configuration file go among the verb's arguments, before the command line's own.
+    std::vector<std::string> args(argv + 2, argv + argc);
+    if (std::string why; !cli::applyConfig(verb->name, args, why)) {
+        std::fprintf(stderr, "vellora-cli: %s (more: vellora-cli help config)\n", why.c_str());
+        return 2;
+    }
+    std::vector<char*> verbArgs;
+    for (std::string& arg : args)
+        verbArgs.push_back(arg.data());
+    verbArgs.push_back(nullptr);
     // The terminal shows what we say: no libcdio warnings, no encoder banner with its build date.
     cli::quietCdio();
     VLRDLL_SetEncoderBanner(0);
@@ -134,7 +146,7 @@ int main(int argc, char** argv)
     }
     int code = 1;
     try {
-        code = verb->run(argc - 2, argv + 2);
+        code = verb->run(static_cast<int>(args.size()), verbArgs.data());
     } catch (const std::exception& e) {
         // What no verb foresaw still ends as a failure with its reason, never as an abort.
         std::fprintf(stderr, "vellora-cli: %s\n", e.what());

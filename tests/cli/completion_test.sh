@@ -57,6 +57,8 @@ exactly "--overwrite" vellora-cli rip D 1 --ov
 exactly "--quiet" vellora-cli rip D 1 --qu
 exactly "--keep-going" vellora-cli rip D 1 --ke
 exactly "--skip-existing" vellora-cli rip D 1 --sk
+exactly "--config" vellora-cli verify x.cue --con
+exactly "$folder/song.wav" vellora-cli rip D all --config "$folder/so"
 offers "--log --quiet --json" vellora-cli verify album.cue -
 exactly "1 2 3" vellora-cli play D ""
 exactly "" vellora-cli play D 1 ""

@@ -16,6 +16,7 @@ namespace {
 
 using discgen::Kind;
 using testsupport::readFile;
+using testsupport::readText;
 using testsupport::ScopedEnv;
 using testsupport::ScopedTempDir;
 namespace fs = std::filesystem;
@@ -338,6 +339,65 @@ TEST_F(CliRip, SkipExistingRipsOnlyTheMissingTracks)
     EXPECT_EQ(firstCue, readFile(folder + "/rip.cue"));
 
     EXPECT_EQ(2, rip(args + " --skip-existing --replaygain"));
+}
+
+// Defaults from vellora-cli.conf (or --config FILE): the file's options for every verb and for [rip], the
+// command line's own winning, and a file that cannot be read naming the line.
+TEST_F(CliRip, DefaultsComeFromTheConfigFile)
+{
+    ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue);
+    const std::string folder = dir.file("music");
+    ScopedEnv config("XDG_CONFIG_HOME", dir.file("config"));
+    fs::create_directories(dir.file("config/vellora"));
+    testsupport::writeFile(dir.file("config/vellora/vellora-cli.conf"),
+        "# every verb that has it\nquiet = yes\n\n[rip]\n  format = wav \n--mode=burst\nout = " + folder
+            + "\n[lookup]\nrelease = 2\n");
+    ASSERT_EQ(0, rip("D 2")) << err;
+    EXPECT_EQ("", err) << "quiet";
+    EXPECT_EQ(0u, out.find("0 of 1 tracks accurate")) << out;
+    EXPECT_NE(std::string::npos, readText(folder + "/rip.log").find("burst"));
+    EXPECT_TRUE(fs::exists(folder + "/Track 02.wav"));
+    ASSERT_EQ(0, rip("D 2 --format flac --skip-existing")) << err;
+    EXPECT_TRUE(fs::exists(folder + "/Track 02.flac")) << "the command line wins";
+
+    // --config names another file; the default one is not read then.
+    testsupport::writeFile(dir.file("other.conf"), "[rip]\nformat = flac\nout = " + dir.file("other") + "\n");
+    ASSERT_EQ(0, rip("D 4 --config '" + dir.file("other.conf") + "' --mode burst")) << err;
+    EXPECT_TRUE(fs::exists(dir.file("other/Track 04.flac")));
+    EXPECT_NE(std::string::npos, err.find("not tagged")) << "not quiet: " << err;
+
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "[nonsense]\n", "other.conf:1: \"[nonsense]\" names no verb" },
+        { "quiet = yes\n[rip]\nbogus = 1\n", "other.conf:3: rip has no option --bogus" },
+        { "[rip]\nquiet = maybe\n", "other.conf:2: quiet takes yes or no" },
+        { "[rip]\nformat flac\n", "other.conf:2: expected \"option = value\"" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        testsupport::writeFile(dir.file("other.conf"), c.text);
+        EXPECT_EQ(2, rip("D 4 --config '" + dir.file("other.conf") + "'"));
+        EXPECT_NE(std::string::npos, err.find(c.message)) << err;
+    }
+    EXPECT_EQ(2, rip("D 4 --config '" + dir.file("absent.conf") + "'"));
+    EXPECT_NE(std::string::npos, err.find("absent.conf: cannot be read")) << err;
+    EXPECT_EQ(2, rip("D 4 --config"));
+
+    // Without XDG_CONFIG_HOME, the file lives under HOME; the verb's own lines win over those for every
+    // verb, and a verb without the options reads past them.
+    ScopedEnv noConfig("XDG_CONFIG_HOME", std::nullopt);
+    ScopedEnv home("HOME", dir.file("home"));
+    fs::create_directories(dir.file("home/.config/vellora"));
+    testsupport::writeFile(dir.file("home/.config/vellora/vellora-cli.conf"),
+        "quiet = yes\nformat = nonsense\n[rip]\nout = ~/ripped\nformat = wav\nmode = burst\nquiet = no\n"
+        "[play]\nseconds = 1\n");
+    ASSERT_EQ(0, rip("D 4")) << err;
+    EXPECT_TRUE(fs::exists(dir.file("home/ripped/Track 04.wav")));
+    EXPECT_NE(std::string::npos, err.find("not tagged")) << "the verb's own lines win: " << err;
+    EXPECT_EQ(0, testsupport::run(cli() + " toc D > /dev/null"));
 }
 
 #ifndef _WIN32 // a link and a FIFO in the way; a child process interrupted with SIGINT
