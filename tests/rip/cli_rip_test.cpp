@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -233,7 +234,7 @@ TEST_F(CliRip, QuietAndJsonReports)
     EXPECT_EQ(freedb, doc["disc"]["freedb_id"]);
     EXPECT_EQ(0u, doc["disc"]["accuraterip_id"].get<std::string>().find("dBAR-003-")) << doc["disc"];
     EXPECT_EQ("not asked", doc["databases"]["accuraterip"]["state"]) << "VELLORA_ACCURATERIP_URL=off";
-    EXPECT_FALSE(doc["databases"]["accuraterip"]["reached"]);
+    EXPECT_FALSE(doc["databases"]["accuraterip"]["reached"].get<bool>());
     const auto& tracks = doc["tracks"];
     ASSERT_EQ(2u, tracks.size()) << doc;
     for (int i : { 0, 1 }) {
@@ -244,7 +245,7 @@ TEST_F(CliRip, QuietAndJsonReports)
         EXPECT_EQ("done", t["status"]);
         EXPECT_EQ(i ? 1 : 0, t["unreadable_sectors"]);
         EXPECT_EQ("not checked", t["accuraterip"]["verdict"]);
-        EXPECT_FALSE(t["verified"]);
+        EXPECT_FALSE(t["verified"].get<bool>());
         EXPECT_TRUE(t["ctdb"].is_null());
         // The same checksum the track's line shows.
         std::string crc = t["copy_crc"];

@@ -270,7 +270,7 @@ TEST_F(ImageVerify, JsonTellsVerifiedFromNotReached)
     auto doc = nlohmann::json::parse(output);
     EXPECT_EQ(demo->id.name(), doc["disc"]["accuraterip_id"]);
     EXPECT_EQ("found", doc["databases"]["accuraterip"]["state"]);
-    EXPECT_TRUE(doc["databases"]["accuraterip"]["reached"]);
+    EXPECT_TRUE(doc["databases"]["accuraterip"]["reached"].get<bool>());
     EXPECT_EQ("not asked", doc["databases"]["ctdb"]["state"]);
     const auto audio = audioTrackIndexes(demo->disc);
     ASSERT_EQ(audio.size(), doc["tracks"].size());
@@ -279,7 +279,7 @@ TEST_F(ImageVerify, JsonTellsVerifiedFromNotReached)
         SCOPED_TRACE(t.dump());
         EXPECT_EQ(demo->disc.tracks[audio[i]].number, t["track"]);
         EXPECT_EQ(flacCue, t["file"]);
-        EXPECT_TRUE(t["verified"]);
+        EXPECT_TRUE(t["verified"].get<bool>());
         EXPECT_EQ("accurate", t["accuraterip"]["verdict"]);
         EXPECT_EQ(7, t["accuraterip"]["confidence"]);
         char v1[9];
@@ -309,10 +309,10 @@ TEST_F(ImageVerify, JsonTellsVerifiedFromNotReached)
         EXPECT_EQ(0, doc["exit_status"]);
         const auto& ar = doc["databases"]["accuraterip"];
         EXPECT_EQ(c.state, ar["state"]) << ar;
-        EXPECT_EQ(c.reached, ar["reached"]) << ar;
+        EXPECT_EQ(c.reached, ar["reached"].get<bool>()) << ar;
         EXPECT_FALSE(ar["error"].get<std::string>().empty()) << ar;
         for (const auto& t : doc["tracks"]) {
-            EXPECT_FALSE(t["verified"]) << t;
+            EXPECT_FALSE(t["verified"].get<bool>()) << t;
             EXPECT_EQ("not checked", t["accuraterip"]["verdict"]) << t;
         }
     }
