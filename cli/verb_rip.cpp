@@ -216,12 +216,14 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
         // The log and cue sheet go beside the files they describe (the cue sheet names them without a
         // folder): in the album's folder when the name template makes one.
         plan.out = fs::path(planned.front().path).parent_path().string();
-        // A rip that adds to an earlier one keeps that one's log and cue sheet: its own log goes to a free
-        // name, and it writes no cue sheet (it would name only the tracks ripped now).
+        // A rip that leaves tracks out (kept from an earlier one, or refused) writes no cue sheet: it would
+        // name only the tracks ripped now. An earlier rip's log and cue sheet stay; this one's log goes to a
+        // free name.
         std::error_code ec;
-        if (request.skipExisting
-            && (kept || fs::exists(fs::path(plan.out) / "rip.log", ec)
-                || fs::exists(fs::path(plan.out) / "rip.cue", ec)))
+        if (!refused.empty()
+            || (request.skipExisting
+                && (kept || fs::exists(fs::path(plan.out) / "rip.log", ec)
+                    || fs::exists(fs::path(plan.out) / "rip.cue", ec))))
             plan.logPath = cli::freeLogPath(plan.out);
         return cli::ripVerified(plan);
     }
