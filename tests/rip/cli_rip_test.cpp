@@ -309,7 +309,7 @@ TEST_F(CliRip, SkipExistingRipsOnlyTheMissingTracks)
 
     // Without it: one line that says how many files are there and how to go on; nothing is touched.
     EXPECT_EQ(1, rip(args)) << err;
-    EXPECT_EQ(1u, count(err, "exist")) << err;
+    EXPECT_EQ(1u, count(err, "exists already")) << err;
     EXPECT_NE(std::string::npos,
         err.find("a file exists already for 3 of the 3 tracks in " + folder
             + "; --skip-existing rips only the missing ones, --overwrite replaces them\n"))
