@@ -21,6 +21,29 @@ const char* CoverFormat(const uint8_t* bytes, size_t size)
     return nullptr;
 }
 
+uint32_t BigEndian32(const uint8_t* at)
+{
+    return uint32_t { at[0] } << 24 | uint32_t { at[1] } << 16 | uint32_t { at[2] } << 8 | at[3];
+}
+
+// Whether every chunk of a PNG file fits in the bytes there are. libpng allocates what a chunk's length
+// field says before it reads the chunk, so a few hundred bytes claiming a 512 MB text chunk would cost
+// that much memory for nothing.
+bool PngChunksFit(const uint8_t* bytes, size_t size)
+{
+    size_t at = 8; // the signature
+    while (size - at >= 12) { // length, type, CRC
+        const uint64_t length = BigEndian32(bytes + at);
+        if (length > size - at - 12)
+            return false;
+        const bool end = std::memcmp(bytes + at + 4, "IEND", 4) == 0;
+        at += 12 + static_cast<size_t>(length);
+        if (end)
+            return true;
+    }
+    return at == size;
+}
+
 } // namespace
 
 QImage DecodeCover(const uint8_t* bytes, size_t size)
@@ -28,7 +51,7 @@ QImage DecodeCover(const uint8_t* bytes, size_t size)
     if (!bytes || size > kMaxCoverFileBytes)
         return {};
     const char* format = CoverFormat(bytes, size);
-    if (!format)
+    if (!format || (std::strcmp(format, "png") == 0 && !PngChunksFit(bytes, size)))
         return {};
     QByteArray data
         = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));

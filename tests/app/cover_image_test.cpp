@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include <sys/resource.h>
+
 namespace {
 
 std::string encoded(const QImage& image, const char* format)
@@ -62,4 +64,24 @@ TEST(CoverImage, DecodesCoversAndRefusesWhatNoCoverIs)
         EXPECT_TRUE(decode(r.bytes).isNull());
     }
     EXPECT_TRUE(vellora::DecodeCover(nullptr, 10).isNull());
+}
+
+// libpng allocates what a chunk's length says before reading it: a 137-byte file whose text chunk claimed
+// 512 MB cost that much memory. The process's peak memory must not move by more than a cover's worth.
+TEST(CoverImage, AChunkLongerThanTheFileCostsNoMemory)
+{
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    const std::string png = encoded(small, "PNG");
+    const size_t end = png.rfind("IEND") - 4;
+    const std::string lying = png.substr(0, end)
+        + std::string("\x20\x00\x00\x25tEXtdate:x\x01\x02\x03\x04", 18) + png.substr(end);
+    auto peakKb = [] {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long before = peakKb();
+    EXPECT_TRUE(decode(lying).isNull());
+    EXPECT_LT(peakKb() - before, 100 * 1024) << "KB";
 }
