@@ -16,7 +16,8 @@ generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" "${generator[@]}" -DVELLORA_FUZZ=ON -DVELLORA_BUILD_GUI=OFF \
-  -DVELLORA_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DVELLORA_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVELLORA_LINE_DEBUG_INFO="${VELLORA_LINE_DEBUG_INFO:-OFF}" >/dev/null
 cmake --build "$dir" -j2 --target fuzzers
 
 targets=("$@")
