@@ -11,14 +11,17 @@ function(vellora_add_test)
     target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/win)
   endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-  if(NOT T_TIMEOUT)
+  if(WIN32)
+    # Under Wine a program takes seconds; test_meta and test_verify, which name a time-out of their own, up to
+    # about 50 s on a loaded machine. A program that hangs (Wine holds one at exit now and then) is ended
+    # after a minute and run once more (scripts/windows/test.sh), not after five.
+    if(NOT T_TIMEOUT)
+      set(T_TIMEOUT 60)
+    elseif(T_TIMEOUT GREATER 150)
+      set(T_TIMEOUT 150)
+    endif()
+  elseif(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
-  endif()
-  if(WIN32 AND T_TIMEOUT GREATER 150)
-    # Under Wine most programs take seconds and the longest (test_verify) about 45 s on a loaded machine; a
-    # program that hangs (Wine holds one at exit now and then) is ended after 150 s and run once more
-    # (scripts/windows/test.sh), not after five minutes.
-    set(T_TIMEOUT 150)
   endif()
   set(sandbox ${CMAKE_BINARY_DIR}/test-sandbox/${T_NAME})
   # Metadata lookups (a rip makes one) meet a closed loopback port unless a test points them at its server.
