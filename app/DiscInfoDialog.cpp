@@ -43,6 +43,8 @@ const char* sourceCaption(const QString& source)
         return "MusicBrainz";
     if (source == QLatin1String("cddb"))
         return "CDDB server";
+    if (source == QLatin1String("ctdb"))
+        return "CUETools database";
     return "entered by hand";
 }
 

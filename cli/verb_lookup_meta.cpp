@@ -1,5 +1,6 @@
 // lookup LETTER --source SRC|--json|--release N|--email ADDR: the disc's metadata (album, artists, year,
-// genre, tracks, ids) from the local store, CD-Text, MusicBrainz or a CDDB server, through the engine.
+// genre, tracks, ids) from the local store, CD-Text, MusicBrainz, the CTDB or a CDDB server, through the
+// engine.
 #include "verbs.h"
 
 #include "engine_link.h"
@@ -101,10 +102,12 @@ int verbLookupMetadata(char drive, int argc, char** argv)
                 : s == "local"       ? VLR_META_LOCAL
                 : s == "cdtext"      ? VLR_META_CDTEXT
                 : s == "musicbrainz" ? VLR_META_MUSICBRAINZ
+                : s == "ctdb"        ? VLR_META_CTDB
                 : s == "cddb"        ? VLR_META_CDDB
                                      : -1;
             if (source < 0)
-                return cli::usageError("lookup", "--source takes local, cdtext, musicbrainz, cddb or all");
+                return cli::usageError(
+                    "lookup", "--source takes local, cdtext, musicbrainz, ctdb, cddb or all");
         } else if (!std::strcmp(argv[i], "--release") && hasValue) {
             char* end = nullptr;
             release = std::strtol(argv[++i], &end, 10);

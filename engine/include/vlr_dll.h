@@ -435,7 +435,7 @@ VLR_API int32_t VLRCALL VLRDLL_Tags_Write(const char* path, const VLR_TAGS* tags
 VLR_API int32_t VLRCALL VLRDLL_Tags_Copy(const char* source, const char* destination, uint32_t flags);
 
 /* Disc metadata: album, artists, year, genre, tracks, ids and front cover, from the local CDDB store,
- * CD-Text, MusicBrainz and a CDDB server. Texts are UTF-8. */
+ * CD-Text, MusicBrainz, the CUETools database and a CDDB server. Texts are UTF-8. */
 typedef struct VLR_LOOKUP VLR_LOOKUP;
 typedef struct VLR_DISC VLR_DISC;
 enum {
@@ -443,7 +443,8 @@ enum {
     VLR_META_LOCAL = 1,
     VLR_META_CDTEXT = 2,
     VLR_META_MUSICBRAINZ = 3,
-    VLR_META_CDDB = 4
+    VLR_META_CDDB = 4,
+    VLR_META_CTDB = 5 /* the CUETools database (its address: VLRDLL_Verify_SetOption "ctdb_url") */
 };
 /* Called once when a lookup ends (found, not found, failed or cancelled), on the lookup's own thread. */
 typedef void(VLRCALL* MetaLookupDone)(VLR_LOOKUP* lookup, void* context);

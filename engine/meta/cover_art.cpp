@@ -16,15 +16,11 @@ std::string imageMime(std::string_view b)
     return {};
 }
 
-bool fetchFrontCover(const std::string& baseUrl, const std::string& releaseId, CoverArt& cover,
-    std::chrono::milliseconds timeout, const std::atomic<bool>& cancel, std::string& error)
+bool fetchCover(const std::string& url, CoverArt& cover, std::chrono::milliseconds timeout,
+    const std::atomic<bool>& cancel, std::string& error)
 {
-    if (!isMbid(releaseId)) {
-        error = "no release id to fetch a cover for";
-        return false;
-    }
     vlr::http::Request request;
-    request.url = baseUrl + "/release/" + releaseId + "/front-500";
+    request.url = url;
     request.userAgent = serviceUserAgent();
     request.cancel = &cancel;
     request.maxBytes = kMaxCoverBytes;
@@ -51,6 +47,16 @@ bool fetchFrontCover(const std::string& baseUrl, const std::string& releaseId, C
     cover.mime = mime;
     cover.bytes.assign(reply.body.begin(), reply.body.end());
     return true;
+}
+
+bool fetchFrontCover(const std::string& baseUrl, const std::string& releaseId, CoverArt& cover,
+    std::chrono::milliseconds timeout, const std::atomic<bool>& cancel, std::string& error)
+{
+    if (!isMbid(releaseId)) {
+        error = "no release id to fetch a cover for";
+        return false;
+    }
+    return fetchCover(baseUrl + "/release/" + releaseId + "/front-500", cover, timeout, cancel, error);
 }
 
 } // namespace vlr::meta

@@ -2,6 +2,7 @@
 
 #include "meta/cddb_provider.h"
 #include "meta/cdtext_provider.h"
+#include "meta/ctdb_provider.h"
 #include "meta/local_store_provider.h"
 #include "meta/musicbrainz_id.h"
 #include "meta/musicbrainz_provider.h"
@@ -14,6 +15,7 @@ std::vector<std::unique_ptr<MetadataProvider>> providersFor(Source only, const M
     all.push_back(std::make_unique<LocalStoreProvider>());
     all.push_back(std::make_unique<CdTextProvider>());
     all.push_back(std::make_unique<MusicBrainzProvider>(settings));
+    all.push_back(std::make_unique<CtdbProvider>(settings));
     all.push_back(std::make_unique<CddbProvider>(settings));
     if (only == Source::None)
         return all;

@@ -1,5 +1,5 @@
-// A whole lookup: the sources in order (local store, CD-Text, MusicBrainz, CDDB) up to the first that
-// knows the disc, or the one source the user picked.
+// A whole lookup: the sources in order (local store, CD-Text, MusicBrainz, the CUETools database, CDDB) up to
+// the first that knows the disc, or the one source the user picked.
 #pragma once
 
 #include "meta/meta_settings.h"

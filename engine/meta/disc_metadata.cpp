@@ -18,6 +18,7 @@ constexpr struct {
     { Source::CdText, "cdtext" },
     { Source::MusicBrainz, "musicbrainz" },
     { Source::Cddb, "cddb" },
+    { Source::Ctdb, "ctdb" },
 };
 
 } // namespace

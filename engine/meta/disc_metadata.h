@@ -16,9 +16,10 @@ enum class Source : int {
     CdText = 2,
     MusicBrainz = 3,
     Cddb = 4,
+    Ctdb = 5, // the CUETools database
 };
 
-const char* sourceName(Source source); // "local", "cdtext", "musicbrainz", "cddb", "none"
+const char* sourceName(Source source); // "local", "cdtext", "musicbrainz", "cddb", "ctdb", "none"
 bool sourceFromName(const std::string& name, Source& source);
 
 struct TrackMetadata {

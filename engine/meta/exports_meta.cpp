@@ -48,6 +48,8 @@ Source sourceOf(int32_t source)
         return Source::MusicBrainz;
     case VLR_META_CDDB:
         return Source::Cddb;
+    case VLR_META_CTDB:
+        return Source::Ctdb;
     default:
         return Source::None;
     }
@@ -73,7 +75,7 @@ VLR_API VLR_LOOKUP* VLRCALL VLRDLL_Meta_Lookup(
     DriveLetter drive, int32_t source, MetaLookupDone done, void* context)
 {
     return vlr::guarded<VLR_LOOKUP*>(nullptr, [&]() -> VLR_LOOKUP* {
-        if (source < VLR_META_ALL || source > VLR_META_CDDB)
+        if (source < VLR_META_ALL || source > VLR_META_CTDB)
             return nullptr;
         DiscQuery disc;
         std::string error;

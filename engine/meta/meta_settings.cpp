@@ -1,5 +1,7 @@
 #include "meta/meta_settings.h"
 
+#include "verify/verify_settings.h"
+
 #include "build_settings.h"
 
 #include <cstdlib>
@@ -95,6 +97,7 @@ MetaSettings currentSettings()
     overrideFrom("VELLORA_MUSICBRAINZ_URL", s.musicBrainzUrl, s.musicBrainzRefused);
     overrideFrom("VELLORA_COVERART_URL", s.coverArtUrl, s.coverArtRefused);
     overrideFrom("VELLORA_CDDB_URL", s.cddbUrl, s.cddbRefused);
+    s.ctdbUrl = withoutTrailingSlash(vlr::verify::currentVerifySettings().ctdbUrl);
     s.musicBrainzUrl = withoutTrailingSlash(s.musicBrainzUrl);
     s.coverArtUrl = withoutTrailingSlash(s.coverArtUrl);
     return s;

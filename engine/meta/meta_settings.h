@@ -18,6 +18,9 @@ struct MetaSettings {
     std::string musicBrainzRefused, coverArtRefused, cddbRefused;
     bool coverArt = true; // fetch front covers
     std::chrono::milliseconds timeout { 15000 }; // one exchange with a service, connection included
+    // The CUETools database's base address: verification's setting ("ctdb_url", VELLORA_CTDB_URL), one
+    // for both uses of the database; empty: not asked.
+    std::string ctdbUrl;
 };
 
 // A copy of the current settings, environment overrides applied.

@@ -1,8 +1,10 @@
 // The CUETools database's answer to a lookup (XML): one <entry/> per group of submissions with the same
-// checksums, under a <ctdb> root, beside <metadata> records (read elsewhere).
+// checksums, under a <ctdb> root, beside <metadata> records (meta/ctdb_metadata.h).
 //   <entry id="123" crc32="1abcb449" confidence="7" npar="16" stride="5880" hasparity="/parity/123"
 //          syndrome="(base64)" trackcrcs="82bdc1f5 0180fa79 81044cd6" toc="0:500:800:1400"/>
 #pragma once
+
+#include "verify/ctdb_xml.h"
 
 #include <cstdint>
 #include <string>
@@ -11,7 +13,6 @@
 
 namespace vlr::verify {
 
-inline constexpr size_t kMaxCtdbReplyBytes = 4 << 20; // with metadata a few hundred KiB at most
 inline constexpr size_t kMaxCtdbEntries = 1000;
 
 struct CtdbEntry {

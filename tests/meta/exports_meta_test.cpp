@@ -200,6 +200,33 @@ TEST_F(MetaExports, CommandLineListsReleasesAndPicksOne)
     EXPECT_NE(none.find("e-mail"), std::string::npos);
 }
 
+// The CUETools database answers from the address of the rip's CTDB check, through the exports and the CLI.
+TEST_F(MetaExports, CommandLineAsksTheCuetoolsDatabase)
+{
+    WebServer ctdb([](const std::string& target) {
+        if (target.starts_with("/lookup2.php?version=3&ctdb=0&") && target.ends_with("&toc=0:750:1313:2228"))
+            return WebAnswer { 200,
+                "<ctdb><metadata source=\"discogs\" artist=\"Mira Holt\" album=\"Tides\" year=\"2001\">"
+                "<track name=\"Low\"/><track name=\"Mid\"/><track name=\"High\"/></metadata></ctdb>" };
+        return WebAnswer { 404, "Not Found" };
+    });
+    testsupport::ScopedEnv url("VELLORA_CTDB_URL", ctdb.base());
+    Lookup lookup(VLRDLL_Meta_Lookup('D', VLR_META_CTDB, nullptr, nullptr));
+    ASSERT_TRUE(lookup);
+    ASSERT_EQ(VLRDLL_Meta_Wait(lookup.get()), 1);
+    EXPECT_EQ(get(VLRDLL_Meta_Candidate(lookup.get(), 0), "source"), "ctdb");
+    EXPECT_EQ(track(VLRDLL_Meta_Candidate(lookup.get(), 0), 3, "title"), "High");
+    EXPECT_EQ(VLRDLL_Meta_Lookup('D', VLR_META_CTDB + 1, nullptr, nullptr), nullptr);
+
+    const std::string cli = std::string(std::getenv("VELLORA_TEST_BIN")) + "/vellora-cli";
+    int status = -1;
+    const std::string text = output(cli + " lookup D --source ctdb 2>&1", status);
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("source:  ctdb"), std::string::npos) << text;
+    EXPECT_NE(text.find("album:   Tides"), std::string::npos) << text;
+    EXPECT_EQ(ctdb.targets().size(), 2u);
+}
+
 // rip and lookup ask the CDDB server with the address of --email, which wins over VELLORA_EMAIL; the rip
 // tags its files from the answer.
 TEST_F(MetaExports, CommandLineAsksTheCddbServerWithTheOptionsAddress)
