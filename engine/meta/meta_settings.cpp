@@ -20,7 +20,7 @@ std::mutex& settingsLock()
 MetaSettings& stored()
 {
     static MetaSettings settings { "", VELLORA_BUILD_MUSICBRAINZ_URL, VELLORA_BUILD_COVERART_URL,
-        VELLORA_BUILD_CDDB_URL, {}, {}, {}, true, std::chrono::milliseconds(15000) };
+        VELLORA_BUILD_CDDB_URL, {}, {}, {}, true, std::chrono::milliseconds(15000), {} };
     return settings;
 }
 

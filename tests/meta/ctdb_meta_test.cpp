@@ -102,7 +102,7 @@ TEST(CtdbMetadata, RecordsForOurDiscBecomeCandidatesWithTheirPrimaryCover)
     const DiscMetadata& mb = r.candidates[0];
     EXPECT_EQ(mb.source, Source::Ctdb);
     EXPECT_EQ(mb.albumArtist, "Mira Holt & The Quays");
-    EXPECT_EQ(mb.album, "HarbourLights") << "controls are dropped from outside text";
+    EXPECT_EQ(mb.album, "Harbour Lights") << "a line break in outside text becomes a blank";
     EXPECT_EQ(mb.year, 1999);
     EXPECT_EQ(mb.discNumber, 1);
     EXPECT_EQ(mb.discTotal, 2);

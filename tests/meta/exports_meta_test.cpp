@@ -215,7 +215,7 @@ TEST_F(MetaExports, CommandLineAsksTheCuetoolsDatabase)
     ASSERT_TRUE(lookup);
     ASSERT_EQ(VLRDLL_Meta_Wait(lookup.get()), 1);
     EXPECT_EQ(get(VLRDLL_Meta_Candidate(lookup.get(), 0), "source"), "ctdb");
-    EXPECT_EQ(track(VLRDLL_Meta_Candidate(lookup.get(), 0), 3, "title"), "High");
+    EXPECT_EQ(track(VLRDLL_Meta_Candidate(lookup.get(), 0), 2, "title"), "High");
     EXPECT_EQ(VLRDLL_Meta_Lookup('D', VLR_META_CTDB + 1, nullptr, nullptr), nullptr);
 
     const std::string cli = std::string(std::getenv("VELLORA_TEST_BIN")) + "/vellora-cli";
