@@ -44,9 +44,17 @@ int formatOf(const ConvertRequest& r)
         return VLR_DISC_FORMAT_OPUS;
     if (r.to == "vorbis")
         return VLR_DISC_FORMAT_VORBIS;
+    if (r.to == "wavpack")
+        return VLR_DISC_FORMAT_WAVPACK;
     if (r.to == "wav")
         return VLR_DISC_FORMAT_WAV;
     return r.vbr >= 0 ? VLR_DISC_FORMAT_MP3_VBR : VLR_DISC_FORMAT_MP3_CBR;
+}
+
+// The file name's extension for a --to value.
+std::string extensionOf(const std::string& to)
+{
+    return to == "vorbis" ? ".ogg" : to == "wavpack" ? ".wv" : "." + to;
 }
 
 } // namespace
@@ -58,7 +66,7 @@ uint32_t ConvertRequest::tagFlags() const
 
 bool ConvertRequest::batch() const
 {
-    if (to == "flac" || to == "opus" || to == "vorbis" || vbr >= 0 || jobs > 0)
+    if (to == "flac" || to == "opus" || to == "vorbis" || to == "wavpack" || vbr >= 0 || jobs > 0)
         return true;
     // The file-by-file converter reads WAV for MP3 and MP3 for WAV only.
     const std::string wanted = to == "mp3" ? ".wav" : ".mp3";
@@ -84,6 +92,7 @@ int convertInBatch(const ConvertRequest& request)
         : format == VLR_DISC_FORMAT_MP3_VBR               ? request.vbr
         : format == VLR_DISC_FORMAT_OPUS                  ? request.opusBitRate
         : format == VLR_DISC_FORMAT_VORBIS                ? request.vorbisQuality
+        : format == VLR_DISC_FORMAT_WAVPACK               ? request.wavpackLevel
                                                           : request.flacLevel;
     if (!batch
         || (format != VLR_DISC_FORMAT_WAV && quality >= 0
@@ -99,10 +108,8 @@ int convertInBatch(const ConvertRequest& request)
     std::vector<std::string> paths;
     int failures = 0;
     for (const std::string& input : request.inputs) {
-        const std::string name = fs::path(input)
-                                     .filename()
-                                     .replace_extension(request.to == "vorbis" ? ".ogg" : "." + request.to)
-                                     .string();
+        const std::string name
+            = fs::path(input).filename().replace_extension(extensionOf(request.to)).string();
         const std::string path = (fs::path(request.out) / name).string();
         std::error_code ec; // a name too long to look up is the engine's to refuse, never thrown here
         if (!request.overwrite && fs::exists(fs::symlink_status(path, ec))) {

@@ -9,13 +9,14 @@ namespace cli {
 
 struct ConvertRequest {
     std::vector<std::string> inputs;
-    std::string to; // "mp3", "wav", "flac", "opus" or "vorbis"
+    std::string to; // "mp3", "wav", "flac", "opus", "vorbis" or "wavpack"
     std::string out;
     int bitRate = 0; // 0: keep the engine's
     int vbr = -1; // -1: constant bit rate
     int flacLevel = -1; // -1: the default level
     int opusBitRate = -1; // kbit/s; -1: the default
     int vorbisQuality = -1; // 0..10; -1: the default
+    int wavpackLevel = -1; // 0..3; -1: the default
     int jobs = 0; // 0: not given
     bool overwrite = false;
     bool id3v1 = false; // --id3v1: MP3 outputs get an ID3v1 tag as well

@@ -65,6 +65,8 @@ const char* RipRequest::extension() const
         return ".opus";
     case VLR_DISC_FORMAT_VORBIS:
         return ".ogg";
+    case VLR_DISC_FORMAT_WAVPACK:
+        return ".wv";
     }
     return ".wav";
 }
@@ -94,8 +96,8 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
         if (flag)
             continue;
         static const char* const kValued[] = { "--format", "--out", "--bitrate", "--vbr", "--flac-level",
-            "--opus-bitrate", "--vorbis-quality", "--mode", "--offset", "--jobs", "--name", "--release",
-            "--speed", "--id3", "--email" };
+            "--opus-bitrate", "--vorbis-quality", "--wavpack-level", "--mode", "--offset", "--jobs", "--name",
+            "--release", "--speed", "--id3", "--email" };
         if (std::find_if(std::begin(kValued), std::end(kValued), [&](const char* v) { return option == v; })
             == std::end(kValued)) {
             why = "unknown option \"" + option + "\"";
@@ -112,8 +114,9 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
         };
         int jobs = 0;
         if (option == "--format") {
-            if (value != "wav" && value != "mp3" && value != "flac" && value != "opus" && value != "vorbis")
-                return bad("takes wav, mp3, flac, opus or vorbis");
+            if (value != "wav" && value != "mp3" && value != "flac" && value != "opus" && value != "vorbis"
+                && value != "wavpack")
+                return bad("takes wav, mp3, flac, opus, vorbis or wavpack");
             format = value;
         } else if (option == "--out") {
             if (value.empty())
@@ -134,6 +137,9 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
         } else if (option == "--vorbis-quality") {
             if (!parseNumber(value, 0, 10, r.vorbisQuality))
                 return bad("takes a quality from 0 to 10");
+        } else if (option == "--wavpack-level") {
+            if (!parseNumber(value, 0, 3, r.wavpackLevel))
+                return bad("takes a level from 0 to 3");
         } else if (option == "--mode") {
             if (!isReadMode(value))
                 return bad("takes burst, secure or verify");
@@ -166,7 +172,7 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
         }
     }
     if (format.empty()) {
-        why = "--format is missing (wav, mp3, flac, opus or vorbis)";
+        why = "--format is missing (wav, mp3, flac, opus, vorbis or wavpack)";
         return false;
     }
     if (r.out.empty()) {
@@ -194,6 +200,10 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
         why = "--vorbis-quality is for --format vorbis";
         return false;
     }
+    if (r.wavpackLevel >= 0 && format != "wavpack") {
+        why = "--wavpack-level is for --format wavpack";
+        return false;
+    }
     if (r.skipExisting && r.replayGain) {
         why = "--replaygain measures the album as a whole; it cannot leave tracks out (--skip-existing)";
         return false;
@@ -209,6 +219,7 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
     r.format = format == "flac" ? VLR_DISC_FORMAT_FLAC
         : format == "opus"      ? VLR_DISC_FORMAT_OPUS
         : format == "vorbis"    ? VLR_DISC_FORMAT_VORBIS
+        : format == "wavpack"   ? VLR_DISC_FORMAT_WAVPACK
         : format != "mp3"       ? VLR_DISC_FORMAT_WAV
         : r.vbr >= 0            ? VLR_DISC_FORMAT_MP3_VBR
                                 : VLR_DISC_FORMAT_MP3_CBR;

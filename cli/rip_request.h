@@ -19,6 +19,7 @@ struct RipRequest {
     int flacLevel = -1; // -1: the default level
     int opusBitRate = -1; // kbit/s; -1: the default
     int vorbisQuality = -1; // 0..10; -1: the default
+    int wavpackLevel = -1; // 0..3; -1: the default
     unsigned jobs = 0; // 0: one per core
     bool replayGain = false;
     bool overwrite = false;

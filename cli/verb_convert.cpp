@@ -1,4 +1,4 @@
-// convert: audio files to MP3, WAV or FLAC, one output file per input in a folder.
+// convert: audio files to MP3, WAV, FLAC, Opus, Ogg Vorbis or WavPack, one output file per input in a folder.
 #include "verbs.h"
 
 #include "convert_request.h"
@@ -40,13 +40,13 @@ bool parseRequest(int argc, char** argv, Request& r)
             r.id3v1 = true;
         } else if (arg == "--to" || arg == "--out" || arg == "--bitrate" || arg == "--vbr"
             || arg == "--flac-level" || arg == "--opus-bitrate" || arg == "--vorbis-quality"
-            || arg == "--jobs") {
+            || arg == "--wavpack-level" || arg == "--jobs") {
             if (i + 1 >= argc)
                 return false;
             const std::string value = argv[++i];
             if (arg == "--to"
                 && (value == "mp3" || value == "wav" || value == "flac" || value == "opus"
-                    || value == "vorbis")) {
+                    || value == "vorbis" || value == "wavpack")) {
                 r.to = value;
             } else if (arg == "--out" && !value.empty()) {
                 r.out = value;
@@ -54,6 +54,7 @@ bool parseRequest(int argc, char** argv, Request& r)
             } else if (arg == "--flac-level" && parseNumber(value, 0, 8, r.flacLevel)) {
             } else if (arg == "--opus-bitrate" && parseNumber(value, 6, 512, r.opusBitRate)) {
             } else if (arg == "--vorbis-quality" && parseNumber(value, 0, 10, r.vorbisQuality)) {
+            } else if (arg == "--wavpack-level" && parseNumber(value, 0, 3, r.wavpackLevel)) {
             } else if (arg == "--jobs" && parseNumber(value, 1, 64, r.jobs)) {
             } else if (arg != "--bitrate" || !cli::parseBitRate(value, r.bitRate)) {
                 return false;
@@ -68,7 +69,8 @@ bool parseRequest(int argc, char** argv, Request& r)
     // Each target takes its own quality option only.
     return !r.to.empty() && !r.out.empty() && !r.inputs.empty() && (mp3 || r.bitRate == 0)
         && (mp3 || r.vbr < 0) && !(r.vbr >= 0 && r.bitRate) && (r.to == "flac" || r.flacLevel < 0)
-        && (r.to == "opus" || r.opusBitRate < 0) && (r.to == "vorbis" || r.vorbisQuality < 0);
+        && (r.to == "opus" || r.opusBitRate < 0) && (r.to == "vorbis" || r.vorbisQuality < 0)
+        && (r.to == "wavpack" || r.wavpackLevel < 0);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// rip: tracks of the disc in a drive to WAV, MP3 or FLAC files, one reader and an encoder per core.
+// rip: tracks of the disc in a drive to audio files, one reader and an encoder per core.
 #include "verbs.h"
 
 #include "engine_link.h"
@@ -121,6 +121,7 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
         : request.format == VLR_DISC_FORMAT_MP3_VBR ? request.vbr
         : request.format == VLR_DISC_FORMAT_OPUS    ? request.opusBitRate
         : request.format == VLR_DISC_FORMAT_VORBIS  ? request.vorbisQuality
+        : request.format == VLR_DISC_FORMAT_WAVPACK ? request.wavpackLevel
                                                     : request.flacLevel;
     if (!rip
         || (request.format != VLR_DISC_FORMAT_WAV && quality >= 0

@@ -22,6 +22,7 @@ packages=(
   hyperfine
   libflac-dev flac libebur128-dev loudgain
   libopusenc-dev libopus-dev opus-tools libvorbis-dev libogg-dev vorbis-tools
+  libwavpack-dev wavpack
   desktop-file-utils appstream man-db groff-base bash-completion dpkg-dev file librsvg2-bin
 )
 # The Windows cross build and its tests under Wine (scripts/windows), on request: --windows.

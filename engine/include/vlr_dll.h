@@ -137,9 +137,9 @@ VLR_API const char* VLRCALL VLRDLL_TrackRip_Error(const VlrTrackRip* rip);
 VLR_API void VLRCALL VLRDLL_TrackRip_Free(VlrTrackRip* rip);
 
 /* A whole-disc rip on every core: one reader thread reads the tracks in the order added, encoder workers
- * write one file per track (WAV, MP3 CBR or VBR, FLAC, Opus, Ogg Vorbis). The first failure stops the run and
- * removes every file not complete; a cancel keeps the started files with true lengths and starts no more.
- * Statuses are the VLR_RIP_ ones. The PCM in flight never exceeds 12 MB, whatever the disc. */
+ * write one file per track (WAV, MP3 CBR or VBR, FLAC, Opus, Ogg Vorbis, WavPack). The first failure stops
+ * the run and removes every file not complete; a cancel keeps the started files with true lengths and starts
+ * no more. Statuses are the VLR_RIP_ ones. The PCM in flight never exceeds 12 MB, whatever the disc. */
 typedef struct VlrDiscRip VlrDiscRip;
 #define VLR_DISC_FORMAT_WAV 0
 #define VLR_DISC_FORMAT_MP3_CBR 1
@@ -152,6 +152,9 @@ typedef struct VlrDiscRip VlrDiscRip;
  * default 5), where the build has their encoders (not the Windows build: there Create returns null). */
 #define VLR_DISC_FORMAT_OPUS 5
 #define VLR_DISC_FORMAT_VORBIS 6
+/* WavPack, lossless (.wv; quality: 0 fast, 1 normal (default), 2 high, 3 very high), likewise not in the
+ * Windows build. */
+#define VLR_DISC_FORMAT_WAVPACK 7
 #define VLR_TRACK_PENDING 0 /* not reached: no file */
 #define VLR_TRACK_RUNNING 1
 #define VLR_TRACK_DONE 2 /* the file is complete */

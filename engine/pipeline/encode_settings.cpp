@@ -18,6 +18,8 @@ const char* fileExtension(OutputFormat format)
         return ".opus";
     case OutputFormat::Vorbis:
         return ".ogg";
+    case OutputFormat::WavPack:
+        return ".wv";
     case OutputFormat::None:
         return "";
     }
@@ -48,21 +50,29 @@ std::string checkSettings(const EncodeSettings& settings)
         return settings.vorbisQuality >= 0 && settings.vorbisQuality <= 10
             ? ""
             : "the Vorbis quality must be 0-10";
+    case OutputFormat::WavPack:
+        if (!VELLORA_WAVPACK_ENCODER)
+            return "this build writes no WavPack files";
+        return settings.wavpackLevel >= 0 && settings.wavpackLevel <= 3 ? ""
+                                                                        : "the WavPack level must be 0-3";
     }
     return "unknown output format";
 }
 
 bool outputFormatFromCode(int code, bool allowNone, OutputFormat& format)
 {
-    // The codes' order: WAV, MP3 CBR, MP3 VBR, FLAC, none, Opus, Vorbis.
-    static const OutputFormat kFormats[] = { OutputFormat::Wav, OutputFormat::Mp3Cbr, OutputFormat::Mp3Vbr,
-        OutputFormat::Flac, OutputFormat::None, OutputFormat::Opus, OutputFormat::Vorbis };
+    // The codes' order: WAV, MP3 CBR, MP3 VBR, FLAC, none, Opus, Vorbis, WavPack.
+    static const OutputFormat kFormats[]
+        = { OutputFormat::Wav, OutputFormat::Mp3Cbr, OutputFormat::Mp3Vbr, OutputFormat::Flac,
+              OutputFormat::None, OutputFormat::Opus, OutputFormat::Vorbis, OutputFormat::WavPack };
     if (code < 0 || code >= static_cast<int>(std::size(kFormats)))
         return false;
     if (kFormats[code] == OutputFormat::None && !allowNone)
         return false;
     if ((kFormats[code] == OutputFormat::Opus || kFormats[code] == OutputFormat::Vorbis)
         && !VELLORA_OGG_ENCODERS)
+        return false;
+    if (kFormats[code] == OutputFormat::WavPack && !VELLORA_WAVPACK_ENCODER)
         return false;
     format = kFormats[code];
     return true;
@@ -86,6 +96,9 @@ bool setQuality(EncodeSettings& settings, int value)
         break;
     case OutputFormat::Vorbis:
         changed.vorbisQuality = value;
+        break;
+    case OutputFormat::WavPack:
+        changed.wavpackLevel = value;
         break;
     case OutputFormat::None:
         return true; // nothing is written, nothing to set

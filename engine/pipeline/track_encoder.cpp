@@ -34,6 +34,12 @@ std::unique_ptr<TrackEncoder> makeTrackEncoder(
 #else
         break;
 #endif
+    case OutputFormat::WavPack:
+#if VELLORA_WAVPACK_ENCODER
+        return makeWavPackEncoder(settings, format, file);
+#else
+        break;
+#endif
     case OutputFormat::None: {
         struct Nothing final : TrackEncoder {
             bool encode(const int16_t*, size_t, std::string&) override { return true; }

@@ -16,5 +16,8 @@ std::unique_ptr<TrackEncoder> makeOpusEncoder(
     const EncodeSettings& settings, const PcmFormat& format, OutputFile& file);
 std::unique_ptr<TrackEncoder> makeVorbisEncoder(
     const EncodeSettings& settings, const PcmFormat& format, OutputFile& file);
+// WavPack (lossless), likewise not in the Windows build.
+std::unique_ptr<TrackEncoder> makeWavPackEncoder(
+    const EncodeSettings& settings, const PcmFormat& format, OutputFile& file);
 
 } // namespace vlr

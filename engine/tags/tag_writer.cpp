@@ -2,6 +2,7 @@
 
 #include "common/output_file.h"
 
+#include "tags/ape_fields.h"
 #include "tags/id3_frames.h"
 #include "tags/tag_stream.h"
 #include "tags/tag_text.h"
@@ -17,6 +18,7 @@
 #include <opusfile.h>
 #include <vorbisfile.h>
 #include <wavfile.h>
+#include <wavpackfile.h>
 
 namespace vlr {
 
@@ -24,7 +26,7 @@ namespace {
 
 using TagLib::String;
 
-enum class Format { Unknown, Mp3, Wav, Flac, Opus, Vorbis };
+enum class Format { Unknown, Mp3, Wav, Flac, Opus, Vorbis, WavPack };
 
 Format formatOf(const std::filesystem::path& file)
 {
@@ -35,6 +37,7 @@ Format formatOf(const std::filesystem::path& file)
         : ext == ".flac" ? Format::Flac
         : ext == ".opus" ? Format::Opus
         : ext == ".ogg"  ? Format::Vorbis
+        : ext == ".wv"   ? Format::WavPack
                          : Format::Unknown;
 }
 
@@ -185,6 +188,17 @@ template<class OggFile> bool writeOgg(TagLib::IOStream& stream, const TagSet& t,
     return file.save();
 }
 
+// WavPack: an APEv2 tag at the end, the only tag kept (an ID3v1 one is dropped).
+bool writeWavPack(TagLib::IOStream& stream, const TagSet& t, const TagOptions& options)
+{
+    TagLib::WavPack::File file(&stream, false);
+    if (!file.isValid())
+        return false;
+    fillApe(*file.APETag(true), t, options);
+    file.strip(TagLib::WavPack::File::ID3v1);
+    return file.save();
+}
+
 const char* formatName(Format format)
 {
     switch (format) {
@@ -198,6 +212,8 @@ const char* formatName(Format format)
         return "Opus";
     case Format::Vorbis:
         return "Ogg Vorbis";
+    case Format::WavPack:
+        return "WavPack";
     case Format::Unknown:
         break;
     }
@@ -217,6 +233,7 @@ bool tagInPlace(const std::filesystem::path& file, const std::filesystem::path& 
         : format == Format::Wav           ? writeWav(*stream, clean, options)
         : format == Format::Opus          ? writeOgg<TagLib::Ogg::Opus::File>(*stream, clean, options)
         : format == Format::Vorbis        ? writeOgg<TagLib::Ogg::Vorbis::File>(*stream, clean, options)
+        : format == Format::WavPack       ? writeWavPack(*stream, clean, options)
                                           : writeFlac(*stream, clean, options);
     std::string failure;
     if (!stream->finish(failure)) {
@@ -249,7 +266,7 @@ bool writeTags(
 {
     const Format format = formatOf(path);
     if (format == Format::Unknown) {
-        error = path.string() + ": tags are written into .mp3, .wav, .flac, .opus and .ogg files only";
+        error = path.string() + ": tags are written into .mp3, .wav, .flac, .opus, .ogg and .wv files only";
         return false;
     }
     if (isPartialName(path)) // a rip's or conversion's file before it takes its name
@@ -282,7 +299,7 @@ bool readTags(const std::filesystem::path& path, TagSet& tags, std::string& erro
 {
     const Format format = formatOf(path);
     if (format == Format::Unknown) {
-        error = path.string() + ": tags are read from .mp3, .wav, .flac, .opus and .ogg files only";
+        error = path.string() + ": tags are read from .mp3, .wav, .flac, .opus, .ogg and .wv files only";
         return false;
     }
     std::unique_ptr<DescriptorStream> stream = openTagStream(path, false, error);
@@ -321,6 +338,11 @@ bool readTags(const std::filesystem::path& path, TagSet& tags, std::string& erro
         valid = file.isValid() && file.tag();
         if (valid)
             readXiph(*file.tag(), tags);
+    } else if (format == Format::WavPack) {
+        TagLib::WavPack::File file(stream.get(), false);
+        valid = file.isValid();
+        if (valid && file.hasAPETag())
+            readApe(*file.APETag(), tags);
     } else {
         TagLib::FLAC::File file(stream.get(), TagLib::ID3v2::FrameFactory::instance(), false);
         valid = file.isValid();

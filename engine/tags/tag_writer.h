@@ -1,5 +1,5 @@
-// Writing and reading the tags of a complete MP3, WAV or FLAC file; the format follows the file name's
-// extension (.mp3, .wav, .flac, any case).
+// Writing and reading the tags of a complete MP3, WAV, FLAC, Opus, Ogg Vorbis or WavPack file; the format
+// follows the file name's extension (.mp3, .wav, .flac, .opus, .ogg, .wv, any case).
 #pragma once
 
 #include "tags/tag_set.h"
@@ -10,7 +10,7 @@
 namespace vlr {
 
 // Replaces the file's tags by `tags` (MP3: ID3v2 only, plus ID3v1 when asked; WAV: RIFF INFO and an id3
-// chunk; FLAC: Vorbis comments and a front-cover picture). The audio data is left as it is. Refuses
+// chunk; FLAC, Opus, Ogg Vorbis: Vorbis comments and a front-cover picture; WavPack: an APEv2 tag). The audio data is left as it is. Refuses
 // symbolic links and anything but a regular file. False with the reason in `error`.
 bool writeTags(
     const std::filesystem::path& file, const TagSet& tags, const TagOptions& options, std::string& error);

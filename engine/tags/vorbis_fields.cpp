@@ -12,10 +12,7 @@ namespace {
 
 using TagLib::String;
 
-struct Field {
-    const char* key;
-    std::string TagSet::*field;
-};
+using Field = TextField;
 const Field kFields[] = {
     { "TITLE", &TagSet::title },
     { "ARTIST", &TagSet::artist },
@@ -45,6 +42,11 @@ const Number kNumbers[] = {
 };
 
 } // namespace
+
+std::span<const TextField> vorbisTextFields()
+{
+    return kFields;
+}
 
 namespace {
 

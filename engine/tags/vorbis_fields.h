@@ -3,6 +3,9 @@
 
 #include "tags/tag_set.h"
 
+#include <span>
+#include <string>
+
 namespace TagLib::FLAC {
 class File;
 }
@@ -11,6 +14,14 @@ class XiphComment;
 }
 
 namespace vlr {
+
+// A text field of a TagSet under its Vorbis comment name (TITLE, ALBUMARTIST, ISRC, MUSICBRAINZ_...).
+struct TextField {
+    const char* key;
+    std::string TagSet::*field;
+};
+// Every text field but the date, in the order they are written.
+std::span<const TextField> vorbisTextFields();
 
 // Replaces the file's comments and pictures by the fields of `tags` (already sanitised).
 void fillVorbis(TagLib::FLAC::File& file, const TagSet& tags, const TagOptions& options);

@@ -1,6 +1,11 @@
+<<<<<<< HEAD
 // What the pipeline's encoders write: FLAC that decodes to the disc's bytes with the flac program's seek
 // table, MP3 identical to the lame program's, VBR and Ogg that decode to the exact sample count, ReplayGain
 // that agrees with loudgain.
+=======
+// What the pipeline's encoders write: FLAC and WavPack that decode to the disc's bytes, MP3 identical to the
+// lame program's, VBR and Ogg that decode to the exact sample count, ReplayGain that agrees with loudgain.
+>>>>>>> 8aa1524 (WavPack: rips, verified rips and batch conversions write it (lossless, .wv, levels 0-3), tagged with APEv2 through TagLib (the fields FLAC has, the cover, ReplayGain); --format/--to wavpack with --wavpack-level; not in the Windows build)
 #include "audio_files.h"
 #include "pipeline_fixture.h"
 #include "tags/tag_writer.h"
@@ -40,6 +45,7 @@ TEST_F(PipelineTest, FlacDecodesToTheDiscsBytesAtEveryLevel)
     }
 }
 
+<<<<<<< HEAD
 // Players seek in a FLAC file by its seek table: the same points the flac program writes by default (one
 // every 10 seconds, filled in with the frames' places), for a track shorter than 10 s and a longer one.
 TEST_F(PipelineTest, FlacHasTheSeekTableTheFlacProgramWrites)
@@ -63,6 +69,39 @@ TEST_F(PipelineTest, FlacHasTheSeekTableTheFlacProgramWrites)
         const std::string expected = points(flac);
         EXPECT_EQ(t == 4 ? 2 : 1, std::count(expected.begin(), expected.end(), '\n')) << expected;
         EXPECT_EQ(expected, points(out(t, ".flac")));
+=======
+// WavPack as the wavpack tools decode it: the disc's bytes at every level, also once the rip has tagged
+// each file (as the command line does) and the tags read back.
+TEST_F(PipelineTest, WavPackDecodesToTheDiscsBytesAtEveryLevelAndOnceTagged)
+{
+    VELLORA_LINUX_ONLY("the reference decode runs the wvunpack program");
+    for (int level : { 0, 1, 2, 3 }) {
+        SCOPED_TRACE(level);
+        DiscRipRequest r = request(OutputFormat::WavPack, 2, { 1, 2, 4 });
+        r.encode.wavpackLevel = level;
+        r.overwrite = true;
+        r.fileComplete = [](const TrackOutcome& t, const std::optional<Loudness>&, std::string& error) {
+            TagSet tags;
+            tags.title = "Song " + std::to_string(t.track);
+            tags.trackNumber = static_cast<int>(t.track);
+            tags.trackTotal = 4;
+            return writeTags(t.path, tags, {}, error);
+        };
+        const DiscRipResult result = DiscRipJob(r).run();
+        ASSERT_EQ(RunStatus::Done, result.status) << result.error;
+        for (uint32_t t : { 1u, 2u, 4u }) {
+            SCOPED_TRACE(t);
+            const std::string raw = dir.file("t.raw");
+            ASSERT_EQ(0, run("wvunpack -q -y -r '" + out(t, ".wv") + "' -o '" + raw + "'"));
+            EXPECT_EQ(riptest::trackBytes(disc, static_cast<int>(t)), readFile(raw));
+            TagSet tags;
+            std::string error;
+            ASSERT_TRUE(readTags(out(t, ".wv"), tags, error)) << error;
+            EXPECT_EQ("Song " + std::to_string(t), tags.title);
+            EXPECT_EQ(static_cast<int>(t), tags.trackNumber);
+            EXPECT_EQ(4, tags.trackTotal);
+        }
+>>>>>>> 8aa1524 (WavPack: rips, verified rips and batch conversions write it (lossless, .wv, levels 0-3), tagged with APEv2 through TagLib (the fields FLAC has, the cover, ReplayGain); --format/--to wavpack with --wavpack-level; not in the Windows build)
     }
 }
 
@@ -241,6 +280,8 @@ TEST_F(PipelineTest, ReplayGainTagsJoinTheTagsWrittenFirst)
     std::vector<OutputFormat> formats { OutputFormat::Flac, OutputFormat::Mp3Cbr };
     if (VELLORA_OGG_ENCODERS) // not in the Windows build
         formats.insert(formats.end(), { OutputFormat::Opus, OutputFormat::Vorbis });
+    if (VELLORA_WAVPACK_ENCODER)
+        formats.push_back(OutputFormat::WavPack);
     for (OutputFormat format : formats) {
         SCOPED_TRACE(static_cast<int>(format));
         DiscRipRequest r = request(format, 2, { 1, 3 });

@@ -147,7 +147,7 @@ TEST_F(CliRip, BadRequestsRipNothing)
     };
     const Case cases[] = {
         { "", 2, "usage:" },
-        { "D 1 --format ogg" + folder, 2, "--format ogg: takes wav, mp3, flac, opus or vorbis" },
+        { "D 1 --format ogg" + folder, 2, "--format ogg: takes wav, mp3, flac, opus, vorbis or wavpack" },
         { "D 1 --format wav", 2, "--out is missing" },
         { "D 1 --out x", 2, "--format is missing" },
         { "D 1 --format mp3 --bitrate 100" + folder, 2, "--bitrate 100: takes 32," },

@@ -46,6 +46,7 @@ TEST(TagWriterRefuses, PathsThatAreNotPlainAudioFiles)
     testsupport::writeFile(dir.file("text.flac"), "fLaC but nothing after");
     testsupport::writeFile(dir.file("text.opus"), "OggS but nothing after");
     testsupport::writeFile(dir.file("text.ogg"), "OggS but nothing after");
+    testsupport::writeFile(dir.file("text.wv"), "wvpk but nothing after");
     writeWav(dir.file("sound.aac"));
 
     struct Case {
@@ -62,7 +63,8 @@ TEST(TagWriterRefuses, PathsThatAreNotPlainAudioFiles)
         { "text.flac", "FLAC" },
         { "text.opus", "Opus" },
         { "text.ogg", "Ogg Vorbis" },
-        { "sound.aac", ".mp3, .wav, .flac, .opus and .ogg" },
+        { "text.wv", "WavPack" },
+        { "sound.aac", ".mp3, .wav, .flac, .opus, .ogg and .wv" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

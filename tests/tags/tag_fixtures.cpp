@@ -42,6 +42,14 @@ void writeFlac(const std::string& path)
         throw std::runtime_error("flac failed");
 }
 
+void writeWavPack(const std::string& path)
+{
+    const std::string wav = path + ".source.wav";
+    writeWav(wav);
+    if (testsupport::run("wavpack -q -y '" + wav + "' -o '" + path + "'") != 0)
+        throw std::runtime_error("wavpack failed");
+}
+
 std::vector<int16_t> wavSamples(const std::string& path)
 {
     SF_INFO info {};

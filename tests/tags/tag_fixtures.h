@@ -13,6 +13,7 @@ void writeWav(const std::string& path);
 // The WAV encoded by `lame -t` (no Info frame, so the file is nothing but audio frames).
 void writeMp3(const std::string& path);
 void writeFlac(const std::string& path);
+void writeWavPack(const std::string& path); // through the wavpack program
 
 // Interleaved 16-bit samples as libsndfile reads them; empty when it cannot open the file.
 std::vector<int16_t> wavSamples(const std::string& path);

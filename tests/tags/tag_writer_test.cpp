@@ -1,4 +1,5 @@
-// Tags written into real MP3, WAV and FLAC files and read back; the audio around them stays as it was.
+// Tags written into real MP3, WAV, FLAC and WavPack files and read back; the audio around them stays as it
+// was.
 #include "full_tag_set.h"
 #include "tags/tag_writer.h"
 #include "test_support.h"
@@ -93,17 +94,21 @@ const RoundTripCase kRoundTrips[] = {
     { "mp3 ID3v2.4", ".mp3", vlr::Id3Version::V24, nullptr },
     { "wav", ".wav", vlr::Id3Version::V23, nullptr },
     { "flac", ".flac", vlr::Id3Version::V23, nullptr },
+    { "wavpack", ".wv", vlr::Id3Version::V23, nullptr },
 };
 
 TEST(TagWriter, EveryFieldReadsBackInEachFormat)
 {
-    VELLORA_LINUX_ONLY("the files come from the lame and flac programs");
+    VELLORA_LINUX_ONLY("the files come from the lame, flac and wavpack programs");
     ScopedTempDir dir;
     for (const RoundTripCase& c : kRoundTrips) {
         SCOPED_TRACE(c.name);
         const std::string file = dir.file(std::string("t") + c.extension);
         const std::string ext = c.extension;
-        ext == ".mp3" ? writeMp3(file) : ext == ".wav" ? writeWav(file) : writeFlac(file);
+        ext == ".mp3"       ? writeMp3(file)
+            : ext == ".wav" ? writeWav(file)
+            : ext == ".wv"  ? writeWavPack(file)
+                            : writeFlac(file);
         vlr::TagOptions options;
         options.id3Version = c.version;
         std::string error;
@@ -125,7 +130,7 @@ TEST(TagWriter, EveryFieldReadsBackInEachFormat)
 
 TEST(TagWriter, Mp3AudioFramesStayByteIdentical)
 {
-    VELLORA_LINUX_ONLY("the files come from the lame and flac programs");
+    VELLORA_LINUX_ONLY("the files come from the lame, flac and wavpack programs");
     ScopedTempDir dir;
     const std::string file = dir.file("a.mp3");
     writeMp3(file);
@@ -227,7 +232,7 @@ TEST(TagWriter, WavWithOnlyAnInfoChunkReadsInEitherEncoding)
 
 TEST(TagWriter, FlacStillDecodesToTheSameAudio)
 {
-    VELLORA_LINUX_ONLY("the files come from the lame and flac programs");
+    VELLORA_LINUX_ONLY("the files come from the lame, flac and wavpack programs");
     ScopedTempDir dir;
     const std::string file = dir.file("a.flac");
     writeFlac(file);
@@ -242,7 +247,7 @@ TEST(TagWriter, FlacStillDecodesToTheSameAudio)
 
 TEST(TagWriter, CoverIsLeftOutWhenSwitchedOff)
 {
-    VELLORA_LINUX_ONLY("the files come from the lame and flac programs");
+    VELLORA_LINUX_ONLY("the files come from the lame, flac and wavpack programs");
     ScopedTempDir dir;
     for (const char* name : { "a.mp3", "a.flac" }) {
         SCOPED_TRACE(name);
@@ -261,7 +266,7 @@ TEST(TagWriter, CoverIsLeftOutWhenSwitchedOff)
 
 TEST(TagWriter, ConversionCarriesTagsOverBothWays)
 {
-    VELLORA_LINUX_ONLY("the files come from the lame and flac programs");
+    VELLORA_LINUX_ONLY("the files come from the lame, flac and wavpack programs");
     ScopedTempDir dir;
     const std::string wav = dir.file("a.wav"), mp3 = dir.file("a.mp3"), back = dir.file("b.wav");
     writeWav(wav);
@@ -278,7 +283,7 @@ TEST(TagWriter, ConversionCarriesTagsOverBothWays)
 
 TEST(TagWriter, SourceWithoutTagsLeavesTheDestinationAlone)
 {
-    VELLORA_LINUX_ONLY("the files come from the lame and flac programs");
+    VELLORA_LINUX_ONLY("the files come from the lame, flac and wavpack programs");
     ScopedTempDir dir;
     const std::string wav = dir.file("a.wav"), mp3 = dir.file("a.mp3");
     writeWav(wav);
