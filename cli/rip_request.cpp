@@ -55,6 +55,11 @@ bool parseTracks(const std::string& text, std::vector<uint32_t>& tracks, bool& a
 
 const char* RipRequest::extension() const
 {
+    return extensionOf(format);
+}
+
+const char* RipRequest::extensionOf(int32_t format)
+{
     switch (format) {
     case VLR_DISC_FORMAT_MP3_CBR:
     case VLR_DISC_FORMAT_MP3_VBR:
@@ -81,7 +86,7 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
         return false;
     }
     r.tracks = argv[1];
-    std::string format;
+    std::vector<std::string> formats; // as given, first the one the log and cue sheet name
     const std::pair<const char*, bool RipRequest::*> flags[] = { { "--overwrite", &RipRequest::overwrite },
         { "--replaygain", &RipRequest::replayGain }, { "--offline", &RipRequest::offline },
         { "--id3v1", &RipRequest::id3v1 }, { "--htoa", &RipRequest::hiddenTrack },
@@ -114,10 +119,20 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
         };
         int jobs = 0;
         if (option == "--format") {
-            if (value != "wav" && value != "mp3" && value != "flac" && value != "opus" && value != "vorbis"
-                && value != "wavpack")
-                return bad("takes wav, mp3, flac, opus, vorbis or wavpack");
-            format = value;
+            // One format, or several written from the one read: flac,opus.
+            formats.clear();
+            for (size_t at = 0; at <= value.size();) {
+                const size_t comma = std::min(value.find(',', at), value.size());
+                const std::string name = value.substr(at, comma - at);
+                if (name != "wav" && name != "mp3" && name != "flac" && name != "opus" && name != "vorbis"
+                    && name != "wavpack")
+                    return bad("takes wav, mp3, flac, opus, vorbis or wavpack, or several of them such as "
+                               "flac,opus");
+                if (std::find(formats.begin(), formats.end(), name) != formats.end())
+                    return bad(("names " + name + " twice").c_str());
+                formats.push_back(name);
+                at = comma + 1;
+            }
         } else if (option == "--out") {
             if (value.empty())
                 return bad("names no folder");
@@ -171,7 +186,9 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
             r.email = value; // checked by the engine when it is applied
         }
     }
-    if (format.empty()) {
+    const auto asked
+        = [&](const char* name) { return std::find(formats.begin(), formats.end(), name) != formats.end(); };
+    if (formats.empty()) {
         why = "--format is missing (wav, mp3, flac, opus, vorbis or wavpack)";
         return false;
     }
@@ -180,7 +197,7 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
         return false;
     }
     // Each format takes its own quality option only.
-    if (r.vbr >= 0 && format != "mp3") {
+    if (r.vbr >= 0 && !asked("mp3")) {
         why = "--vbr is for --format mp3";
         return false;
     }
@@ -188,19 +205,19 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
         why = "--vbr and --bitrate exclude each other";
         return false;
     }
-    if (r.flacLevel >= 0 && format != "flac") {
+    if (r.flacLevel >= 0 && !asked("flac")) {
         why = "--flac-level is for --format flac";
         return false;
     }
-    if (r.opusBitRate >= 0 && format != "opus") {
+    if (r.opusBitRate >= 0 && !asked("opus")) {
         why = "--opus-bitrate is for --format opus";
         return false;
     }
-    if (r.vorbisQuality >= 0 && format != "vorbis") {
+    if (r.vorbisQuality >= 0 && !asked("vorbis")) {
         why = "--vorbis-quality is for --format vorbis";
         return false;
     }
-    if (r.wavpackLevel >= 0 && format != "wavpack") {
+    if (r.wavpackLevel >= 0 && !asked("wavpack")) {
         why = "--wavpack-level is for --format wavpack";
         return false;
     }
@@ -216,13 +233,19 @@ bool parseRipRequest(int argc, char** argv, RipRequest& r, std::string& why)
         why = "--replaygain is measured by the plain rip only, without --mode and --offset";
         return false;
     }
-    r.format = format == "flac" ? VLR_DISC_FORMAT_FLAC
-        : format == "opus"      ? VLR_DISC_FORMAT_OPUS
-        : format == "vorbis"    ? VLR_DISC_FORMAT_VORBIS
-        : format == "wavpack"   ? VLR_DISC_FORMAT_WAVPACK
-        : format != "mp3"       ? VLR_DISC_FORMAT_WAV
-        : r.vbr >= 0            ? VLR_DISC_FORMAT_MP3_VBR
-                                : VLR_DISC_FORMAT_MP3_CBR;
+    const auto code = [&](const std::string& format) {
+        return format == "flac"   ? VLR_DISC_FORMAT_FLAC
+            : format == "opus"    ? VLR_DISC_FORMAT_OPUS
+            : format == "vorbis"  ? VLR_DISC_FORMAT_VORBIS
+            : format == "wavpack" ? VLR_DISC_FORMAT_WAVPACK
+            : format != "mp3"     ? VLR_DISC_FORMAT_WAV
+            : r.vbr >= 0          ? VLR_DISC_FORMAT_MP3_VBR
+                                  : VLR_DISC_FORMAT_MP3_CBR;
+    };
+    r.format = code(formats.front());
+    r.alsoFormats.clear();
+    for (size_t i = 1; i < formats.size(); ++i)
+        r.alsoFormats.push_back(code(formats[i]));
     return true;
 }
 

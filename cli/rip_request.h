@@ -12,7 +12,8 @@ namespace cli {
 struct RipRequest {
     char drive = 0;
     std::string tracks;
-    int32_t format = VLR_DISC_FORMAT_WAV;
+    int32_t format = VLR_DISC_FORMAT_WAV; // the first --format
+    std::vector<int32_t> alsoFormats; // the others, from the same read
     std::string out;
     int bitRate = 0; // 0: the engine's setting
     int vbr = -1; // -1: constant bit rate
@@ -42,7 +43,9 @@ struct RipRequest {
     // Every rip is verified (checksums, the database's verdict, a log) unless it measures ReplayGain,
     // which only the plain rip does today; --mode and --offset ask for a verified one explicitly.
     bool verified() const { return !replayGain || !mode.empty() || offsetGiven; }
-    const char* extension() const;
+    const char* extension() const; // the first format's
+    // The file names' extension of a format (VLR_DISC_FORMAT_).
+    static const char* extensionOf(int32_t format);
 };
 
 // False on anything the usage does not allow, with what is wrong in why (empty: the synopsis says it).

@@ -109,7 +109,10 @@ int ripVerified(const VerifiedRipPlan& plan)
     const std::unique_ptr<VlrVerifiedRip, void (*)(VlrVerifiedRip*)> rip(
         VLRDLL_VerifiedRip_Create(plan.drive, plan.format),
         [](VlrVerifiedRip* r) { VLRDLL_VerifiedRip_Free(r); });
-    if (!rip || (plan.quality >= 0 && !VLRDLL_VerifiedRip_SetQuality(rip.get(), plan.quality))) {
+    bool refused = !rip || (plan.quality >= 0 && !VLRDLL_VerifiedRip_SetQuality(rip.get(), plan.quality));
+    for (const auto& [format, quality] : plan.alsoFormats)
+        refused = refused || !VLRDLL_VerifiedRip_AddFormat(rip.get(), format, quality);
+    if (refused) {
         std::fprintf(stderr, "vellora-cli: the engine refused the rip's settings\n");
         return 1;
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cli {
@@ -36,6 +37,8 @@ struct VerifiedRipPlan {
     bool json = false; // the report as one JSON document on stdout instead of lines
     bool keepGoing = false; // a track that fails does not stop the others
     std::vector<RefusedTrack> refused; // keepGoing: tracks left out before the rip, named in the report
+    // More formats from the same read, each with its quality (-1: the format's default).
+    std::vector<std::pair<int32_t, int>> alsoFormats;
 };
 
 // "burst", "secure", "verify": true; anything else false.

@@ -30,7 +30,23 @@ bool parseNumber(const std::string& text, int low, int high, int& value)
     return value >= low && value <= high;
 }
 
-bool parseRequest(int argc, char** argv, Request& r)
+// A --to value: one format, or several comma-separated (each input is then converted to each).
+bool parseTargets(const std::string& value, std::vector<std::string>& targets)
+{
+    targets.clear();
+    for (size_t at = 0; at <= value.size();) {
+        const size_t comma = std::min(value.find(',', at), value.size());
+        const std::string to = value.substr(at, comma - at);
+        if ((to != "mp3" && to != "wav" && to != "flac" && to != "opus" && to != "vorbis" && to != "wavpack")
+            || std::find(targets.begin(), targets.end(), to) != targets.end())
+            return false;
+        targets.push_back(to);
+        at = comma + 1;
+    }
+    return true;
+}
+
+bool parseRequest(int argc, char** argv, Request& r, std::vector<std::string>& targets)
 {
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -44,10 +60,7 @@ bool parseRequest(int argc, char** argv, Request& r)
             if (i + 1 >= argc)
                 return false;
             const std::string value = argv[++i];
-            if (arg == "--to"
-                && (value == "mp3" || value == "wav" || value == "flac" || value == "opus"
-                    || value == "vorbis" || value == "wavpack")) {
-                r.to = value;
+            if (arg == "--to" && parseTargets(value, targets)) {
             } else if (arg == "--out" && !value.empty()) {
                 r.out = value;
             } else if (arg == "--vbr" && parseNumber(value, 0, 9, r.vbr)) {
@@ -65,24 +78,47 @@ bool parseRequest(int argc, char** argv, Request& r)
             r.inputs.push_back(arg);
         }
     }
-    const bool mp3 = r.to == "mp3";
+    const auto asked
+        = [&](const char* to) { return std::find(targets.begin(), targets.end(), to) != targets.end(); };
+    const bool mp3 = asked("mp3");
     // Each target takes its own quality option only.
-    return !r.to.empty() && !r.out.empty() && !r.inputs.empty() && (mp3 || r.bitRate == 0)
-        && (mp3 || r.vbr < 0) && !(r.vbr >= 0 && r.bitRate) && (r.to == "flac" || r.flacLevel < 0)
-        && (r.to == "opus" || r.opusBitRate < 0) && (r.to == "vorbis" || r.vorbisQuality < 0)
-        && (r.to == "wavpack" || r.wavpackLevel < 0);
+    return !targets.empty() && !r.out.empty() && !r.inputs.empty() && (mp3 || r.bitRate == 0)
+        && (mp3 || r.vbr < 0) && !(r.vbr >= 0 && r.bitRate) && (asked("flac") || r.flacLevel < 0)
+        && (asked("opus") || r.opusBitRate < 0) && (asked("vorbis") || r.vorbisQuality < 0)
+        && (asked("wavpack") || r.wavpackLevel < 0);
 }
+
+} // namespace
+
+int convertTo(const Request& request);
 
 } // namespace
 
 int verbConvert(int argc, char** argv)
 {
     Request request;
-    if (!parseRequest(argc, argv, request)) {
+    std::vector<std::string> targets;
+    if (!parseRequest(argc, argv, request, targets)) {
         return cli::usageError("convert");
     }
     if (!cli::prepareFolder(request.out))
         return 1;
+    // One format after the other; the exit status is the worst of them (a stop ends the run).
+    int status = 0;
+    for (const std::string& to : targets) {
+        request.to = to;
+        const int one = convertTo(request);
+        if (one == 130)
+            return one;
+        status = std::max(status, one);
+    }
+    return status;
+}
+
+namespace {
+
+int convertTo(const Request& request)
+{
     if (request.batch())
         return cli::convertInBatch(request);
     const bool toMp3 = request.to == "mp3";
@@ -112,3 +148,5 @@ int verbConvert(int argc, char** argv)
     }
     return cli::runJobs(jobs, request.overwrite, "converted");
 }
+
+} // namespace

@@ -77,6 +77,26 @@ int engineBitRate()
 
 int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& tracks);
 
+// The engine's quality value for one of the request's formats; -1 for its default.
+int qualityOf(const cli::RipRequest& request, int32_t format)
+{
+    switch (format) {
+    case VLR_DISC_FORMAT_MP3_CBR:
+        return request.bitRate ? request.bitRate : engineBitRate();
+    case VLR_DISC_FORMAT_MP3_VBR:
+        return request.vbr;
+    case VLR_DISC_FORMAT_FLAC:
+        return request.flacLevel;
+    case VLR_DISC_FORMAT_OPUS:
+        return request.opusBitRate;
+    case VLR_DISC_FORMAT_VORBIS:
+        return request.vorbisQuality;
+    case VLR_DISC_FORMAT_WAVPACK:
+        return request.wavpackLevel;
+    }
+    return -1;
+}
+
 } // namespace
 
 int verbRip(int argc, char** argv)
@@ -116,16 +136,13 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
 
     const std::unique_ptr<VlrDiscRip, void (*)(VlrDiscRip*)> rip(
         VLRDLL_DiscRip_Create(request.drive, request.format), [](VlrDiscRip* r) { VLRDLL_DiscRip_Free(r); });
-    const int quality = request.format == VLR_DISC_FORMAT_MP3_CBR
-        ? (request.bitRate ? request.bitRate : engineBitRate())
-        : request.format == VLR_DISC_FORMAT_MP3_VBR ? request.vbr
-        : request.format == VLR_DISC_FORMAT_OPUS    ? request.opusBitRate
-        : request.format == VLR_DISC_FORMAT_VORBIS  ? request.vorbisQuality
-        : request.format == VLR_DISC_FORMAT_WAVPACK ? request.wavpackLevel
-                                                    : request.flacLevel;
-    if (!rip
+    const int quality = qualityOf(request, request.format);
+    bool refused = !rip
         || (request.format != VLR_DISC_FORMAT_WAV && quality >= 0
-            && !VLRDLL_DiscRip_SetQuality(rip.get(), quality))) {
+            && !VLRDLL_DiscRip_SetQuality(rip.get(), quality));
+    for (int32_t format : request.alsoFormats)
+        refused = refused || !VLRDLL_DiscRip_AddFormat(rip.get(), format, qualityOf(request, format));
+    if (refused) {
         std::fprintf(stderr, "vellora-cli: the engine refused the format settings\n");
         return 1;
     }
@@ -187,6 +204,16 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
             refuse(why);
             continue;
         }
+        // The same track in the other formats: the same name with their extensions.
+        for (int32_t format : request.alsoFormats)
+            if (why.empty())
+                why = cli::outputRefusal(
+                    fs::path(path).replace_extension(cli::RipRequest::extensionOf(format)).string(),
+                    request.overwrite);
+        if (!why.empty()) {
+            refuse(why);
+            continue;
+        }
         planned.push_back({ track, name, path });
         VLRDLL_DiscRip_AddTrack(rip.get(), track, path.c_str());
     }
@@ -209,7 +236,9 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
             return 1;
         cli::VerifiedRipPlan plan { request.drive, {}, {}, request.format, quality, request.jobs,
             request.overwrite, request.mode, request.offsetGiven, request.offset, request.out, &meta,
-            tagFlags, {}, {}, request.json, request.keepGoing, refused };
+            tagFlags, {}, {}, request.json, request.keepGoing, refused, {} };
+        for (int32_t format : request.alsoFormats)
+            plan.alsoFormats.emplace_back(format, qualityOf(request, format));
         for (const auto& p : planned) {
             plan.tracks.push_back(p.track);
             plan.paths.push_back(p.path);

@@ -189,6 +189,13 @@ VLR_API VlrDiscRip* VLRCALL VLRDLL_DiscRip_Create(DriveLetter drive, int32_t for
 VLR_API int32_t VLRCALL VLRDLL_DiscRip_AddTrack(VlrDiscRip* rip, uint32_t track, const char* path);
 /* The format's one setting: CBR kbit/s (8-320), VBR preset (0-9) or FLAC level (0-8); 0 when out of range. */
 VLR_API int32_t VLRCALL VLRDLL_DiscRip_SetQuality(VlrDiscRip* rip, int32_t value);
+/* One more format from the same read (the disc is read once): each track is also written in `format`,
+ * beside its file, at its path with that format's extension (.flac, .opus, ...). quality as SetQuality's
+ * value, negative for the format's default. 0 for an unknown format or VLR_DISC_FORMAT_NONE, a quality out
+ * of range, or a format whose extension the rip writes already (MP3 CBR and VBR are one). The file-done
+ * callback and the ReplayGain tags come for every file; a track whose file fails fails with all of its
+ * files. */
+VLR_API int32_t VLRCALL VLRDLL_DiscRip_AddFormat(VlrDiscRip* rip, int32_t format, int32_t quality);
 VLR_API void VLRCALL VLRDLL_DiscRip_SetJobs(VlrDiscRip* rip, uint32_t jobs); /* 0 = cores, 1 = sequential */
 VLR_API void VLRCALL VLRDLL_DiscRip_SetOverwrite(VlrDiscRip* rip, int32_t overwrite);
 /* Nonzero: a track that fails fails alone; the other tracks are still ripped and the run returns
@@ -255,6 +262,9 @@ typedef struct VlrTrackVerification {
  * at the global bit rate; SetQuality and SetJobs work as the DiscRip ones. */
 VLR_API VlrVerifiedRip* VLRCALL VLRDLL_VerifiedRip_Create(DriveLetter drive, int32_t format);
 VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetQuality(VlrVerifiedRip* rip, int32_t value);
+/* As VLRDLL_DiscRip_AddFormat; also refused when the rip writes no files (VLR_DISC_FORMAT_NONE). The log
+ * and cue sheet cover the one read and name the files of the format given at Create. */
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_AddFormat(VlrVerifiedRip* rip, int32_t format, int32_t quality);
 VLR_API void VLRCALL VLRDLL_VerifiedRip_SetJobs(VlrVerifiedRip* rip, uint32_t jobs);
 /* Adds a track and its file (in the order they are read; track 0 = the hidden audio); 0 for a null path. */
 VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_AddTrack(VlrVerifiedRip* rip, uint32_t track, const char* path);

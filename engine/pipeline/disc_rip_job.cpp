@@ -42,8 +42,9 @@ struct TrackLane {
     bool ended = false; // the reader has handed over everything it will
     bool readFailed = false;
     std::unique_ptr<LoudnessMeter> meter;
-    // A finished file left for after the last track (ReplayGain tags) or for the caller to place.
-    std::shared_ptr<OutputFile> file;
+    // Finished files left for after the last track (ReplayGain tags) or for the caller to place: the
+    // track's own format's first, then alsoEncode's.
+    std::vector<std::shared_ptr<OutputFile>> files;
 };
 
 } // namespace
@@ -68,6 +69,41 @@ TrackOutcome atWorkingPath(TrackOutcome outcome, const OutputFile& file)
     if (!file.workingPath().empty() && !file.committed())
         outcome.path = file.workingPath();
     return outcome;
+}
+
+TrackOutcome atFile(TrackOutcome outcome, const OutputFile& file)
+{
+    outcome.path = file.path();
+    return atWorkingPath(std::move(outcome), file);
+}
+
+std::vector<std::filesystem::path> outputPaths(
+    const DiscRipRequest& request, const std::filesystem::path& path)
+{
+    std::vector<std::filesystem::path> paths { path };
+    for (const EncodeSettings& also : request.alsoEncode)
+        paths.push_back(std::filesystem::path(path).replace_extension(fileExtension(also.format)));
+    return paths;
+}
+
+std::string checkFormats(const EncodeSettings& encode, const std::vector<EncodeSettings>& alsoEncode)
+{
+    if (alsoEncode.empty())
+        return {};
+    if (encode.format == OutputFormat::None)
+        return "no further formats where no file is written";
+    std::vector<std::string> extensions { fileExtension(encode.format) };
+    for (const EncodeSettings& also : alsoEncode) {
+        if (std::string problem = checkSettings(also); !problem.empty())
+            return problem;
+        if (also.format == OutputFormat::None)
+            return "a further format must write files";
+        const std::string extension = fileExtension(also.format);
+        if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
+            return "two of the formats would write " + extension + " files";
+        extensions.push_back(extension);
+    }
+    return {};
 }
 
 uint64_t DiscRipResult::unreadableSectors() const
@@ -204,8 +240,8 @@ struct DiscRipJob::Run {
     void work();
     void encodeTrack(size_t index, std::unique_ptr<uint8_t[]>& readBack);
     enum class End { Complete, Stopped, Failed };
-    End encodeBlocks(
-        size_t index, OutputFile& file, std::unique_ptr<uint8_t[]>& readBack, std::string& error);
+    End encodeBlocks(size_t index, const std::vector<std::shared_ptr<OutputFile>>& files,
+        std::unique_ptr<uint8_t[]>& readBack, std::string& error);
 };
 
 void DiscRipJob::Run::readAll()
@@ -386,14 +422,20 @@ void DiscRipJob::Run::encodeTrack(size_t index, std::unique_ptr<uint8_t[]>& read
     TrackOutcome& outcome = outcomes[index]; // this worker's alone while it runs the track
     TrackLane& lane = lanes[index];
     const bool writes = request.encode.format != OutputFormat::None;
-    auto file = std::make_shared<OutputFile>(); // removes its partial on every way out until placed
+    // One file per format, the track's own first; each removes its partial on every way out until placed.
+    const std::vector<std::filesystem::path> paths
+        = writes ? outputPaths(request, outcome.path) : std::vector { outcome.path };
+    std::vector<std::shared_ptr<OutputFile>> files;
+    for (size_t k = 0; k < paths.size(); ++k)
+        files.push_back(std::make_shared<OutputFile>());
     End end = End::Failed;
     std::string error;
     try {
-        if (writes && !file->open(outcome.path, request.overwrite))
-            error = outcome.path.string() + ": " + file->reason();
-        else
-            end = encodeBlocks(index, *file, readBack, error);
+        for (size_t k = 0; writes && k < files.size() && error.empty(); ++k)
+            if (!files[k]->open(paths[k], request.overwrite))
+                error = paths[k].string() + ": " + files[k]->reason();
+        if (error.empty())
+            end = encodeBlocks(index, files, readBack, error);
     } catch (const std::exception& e) { // the unexpected only: out of memory, a refused setting
         error = e.what();
         end = End::Failed;
@@ -401,7 +443,8 @@ void DiscRipJob::Run::encodeTrack(size_t index, std::unique_ptr<uint8_t[]>& read
     if (end == End::Failed) {
         if (!error.empty())
             failTrack(error);
-        file->discard();
+        for (const auto& file : files)
+            file->discard();
         std::lock_guard lock(mutex);
         outcome.status = TrackStatus::Failed;
         if (outcome.error.empty()) // the reader may have said why already
@@ -411,9 +454,11 @@ void DiscRipJob::Run::encodeTrack(size_t index, std::unique_ptr<uint8_t[]>& read
     if (end == End::Stopped) {
         // What was done is kept only where it takes no earlier file's place.
         if (writes && request.callerPlacesFiles)
-            lane.file = file;
-        else if (writes && !file->commit(false))
-            file->discard();
+            lane.files = files;
+        else if (writes)
+            for (const auto& file : files)
+                if (!file->commit(false))
+                    file->discard();
         std::lock_guard lock(mutex);
         outcome.status = TrackStatus::Cancelled;
         return;
@@ -421,21 +466,29 @@ void DiscRipJob::Run::encodeTrack(size_t index, std::unique_ptr<uint8_t[]>& read
     if (lane.meter)
         outcome.trackGain = lane.meter->result();
     if (writes && (request.replayGain || request.callerPlacesFiles)) {
-        lane.file = file; // tagged and placed after the last track
+        lane.files = files; // tagged and placed after the last track
     } else if (writes) {
-        if (request.fileComplete
-            && !request.fileComplete(atWorkingPath(outcome, *file), std::nullopt, error)) {
-            file->discard();
-        } else if (!file->commit()) {
-            error = outcome.path.string() + ": " + file->reason();
-            file->discard();
+        // Each file in turn; the first that fails fails the track, and the ones after it go.
+        std::filesystem::path refused; // the file that failed
+        for (const auto& file : files) {
+            if (!refused.empty()) {
+                file->discard();
+                continue;
+            }
+            if (request.fileComplete && !request.fileComplete(atFile(outcome, *file), std::nullopt, error)) {
+                file->discard();
+            } else if (!file->commit()) {
+                error = file->path().string() + ": " + file->reason();
+                file->discard();
+            }
+            if (!file->committed())
+                refused = file->path();
         }
-        if (!file->committed()) {
+        if (!refused.empty()) {
             std::unique_lock lock(mutex);
             outcome.error = error;
             outcome.status = TrackStatus::Failed;
-            failTrack(lock,
-                error.rfind(outcome.path.string(), 0) == 0 ? error : outcome.path.string() + ": " + error);
+            failTrack(lock, error.rfind(refused.string(), 0) == 0 ? error : refused.string() + ": " + error);
             return;
         }
     }
@@ -443,16 +496,19 @@ void DiscRipJob::Run::encodeTrack(size_t index, std::unique_ptr<uint8_t[]>& read
     outcome.status = TrackStatus::Done;
 }
 
-// The lane's blocks through the encoder into the file, until the track ends, the run stops or a write
-// fails; the file is finished (synced) unless it failed.
-auto DiscRipJob::Run::encodeBlocks(
-    size_t index, OutputFile& file, std::unique_ptr<uint8_t[]>& readBack, std::string& error) -> End
+// The lane's blocks through an encoder per file into the files, until the track ends, the run stops or a
+// write fails; the files are finished (synced) unless one failed.
+auto DiscRipJob::Run::encodeBlocks(size_t index, const std::vector<std::shared_ptr<OutputFile>>& files,
+    std::unique_ptr<uint8_t[]>& readBack, std::string& error) -> End
 {
     TrackOutcome& outcome = outcomes[index];
     TrackLane& lane = lanes[index];
     PcmFormat format;
     format.frames = lane.sectors * kFramesPerSector;
-    const std::unique_ptr<TrackEncoder> encoder = makeTrackEncoder(request.encode, format, file);
+    std::vector<std::unique_ptr<TrackEncoder>> encoders;
+    for (size_t k = 0; k < files.size(); ++k)
+        encoders.push_back(
+            makeTrackEncoder(k == 0 ? request.encode : request.alsoEncode[k - 1], format, *files[k]));
     if (request.replayGain)
         lane.meter = std::make_unique<LoudnessMeter>(format.channels, format.sampleRate);
     uint32_t shownPercent = 0;
@@ -486,8 +542,9 @@ auto DiscRipJob::Run::encodeBlocks(
         }
         const auto* frames = reinterpret_cast<const int16_t*>(pcm);
         const size_t count = block.bytes / 4;
-        if (!encoder->encode(frames, count, error))
-            return End::Failed;
+        for (const auto& encoder : encoders)
+            if (!encoder->encode(frames, count, error))
+                return End::Failed;
         if (lane.meter)
             lane.meter->add(frames, count);
         if (block.data) {
@@ -513,11 +570,13 @@ auto DiscRipJob::Run::encodeBlocks(
     }
     if (end == End::Failed)
         return end;
-    if (!encoder->finish(error))
-        return End::Failed;
-    if (request.encode.format != OutputFormat::None && !file.finish()) {
-        error = writeFailure(file);
-        return End::Failed;
+    for (size_t k = 0; k < files.size(); ++k) {
+        if (!encoders[k]->finish(error))
+            return End::Failed;
+        if (request.encode.format != OutputFormat::None && !files[k]->finish()) {
+            error = writeFailure(*files[k]);
+            return End::Failed;
+        }
     }
     return end;
 }
@@ -532,37 +591,56 @@ void DiscRipJob::placeFiles(Run& run, DiscRipResult& result) const
     bool tagging = true;
     for (size_t i = 0; i < result.tracks.size(); ++i) {
         TrackOutcome& t = result.tracks[i];
-        std::shared_ptr<OutputFile> file = std::move(run.lanes[i].file);
-        if (!file)
+        std::vector<std::shared_ptr<OutputFile>> files = std::move(run.lanes[i].files);
+        if (files.empty())
             continue;
         std::string error;
+        std::filesystem::path failed = t.path; // the file the error is about
         if (t.status == TrackStatus::Done && request_.replayGain && tagging) {
-            const TrackOutcome working = atWorkingPath(t, *file);
-            const bool tagged
-                = (!request_.fileComplete || request_.fileComplete(working, result.albumGain, error))
-                && (!request_.replayGainTags
-                    || addGainTags(working, result.albumGain, request_.tagOptions, error));
-            if (!tagged)
-                file->discard();
+            bool tagged = true;
+            for (const auto& file : files) {
+                const TrackOutcome working = atFile(t, *file);
+                tagged = (!request_.fileComplete || request_.fileComplete(working, result.albumGain, error))
+                    && (!request_.replayGainTags
+                        || addGainTags(working, result.albumGain, request_.tagOptions, error));
+                if (!tagged) {
+                    failed = file->path();
+                    break;
+                }
+            }
+            if (!tagged) // the track failed: none of its files stays
+                for (const auto& file : files)
+                    file->discard();
             tagging = tagged || request_.keepGoing;
         }
-        if (file->isOpen() && request_.callerPlacesFiles) {
-            result.files[i] = std::move(file);
+        if (files.front()->isOpen() && request_.callerPlacesFiles) {
+            result.files[i] = std::move(files);
             continue;
         }
         if (t.status == TrackStatus::Cancelled) {
-            if (!file->commit(false)) // an earlier file of that name stays
-                file->discard();
+            for (const auto& file : files)
+                if (!file->commit(false)) // an earlier file of that name stays
+                    file->discard();
             continue;
         }
-        if (file->isOpen() && !file->commit())
-            error = file->reason();
-        if (file->committed())
+        bool placed = true;
+        for (const auto& file : files) {
+            if (!placed) {
+                file->discard();
+                continue;
+            }
+            if (file->isOpen() && !file->commit()) {
+                error = file->reason();
+                failed = file->path();
+            }
+            placed = file->committed();
+        }
+        if (placed)
             continue;
         t.status = TrackStatus::Failed;
         t.error = error;
         if (result.status != RunStatus::Failed)
-            result.error = t.path.string() + ": " + error;
+            result.error = failed.string() + ": " + error;
         result.status = RunStatus::Failed;
     }
 }
@@ -602,6 +680,10 @@ DiscRipResult DiscRipJob::run()
     }
     result.tracks = run.outcomes;
     if (const std::string problem = checkSettings(request_.encode); !problem.empty()) {
+        result.error = problem;
+        return result;
+    }
+    if (const std::string problem = checkFormats(request_.encode, request_.alsoEncode); !problem.empty()) {
         result.error = problem;
         return result;
     }

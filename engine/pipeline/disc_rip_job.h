@@ -66,6 +66,10 @@ struct DiscRipRequest {
     DriveLetter drive = 0;
     std::vector<RipTrack> tracks; // ripped in this order (disc order reads best)
     EncodeSettings encode;
+    // More formats from the same read: each track is also written in each of these, beside its file (its
+    // path with that format's extension; see outputPaths). Empty: one file per track. Every hook below
+    // (fileComplete, ReplayGain tags) is called for every file.
+    std::vector<EncodeSettings> alsoEncode;
     unsigned jobs = 0; // encoder workers; 0 = the number of cores, 1 = one track after the other
     bool overwrite = false;
     // A track that fails fails alone: the others are still read and written, and the run ends as Failed.
@@ -106,13 +110,24 @@ struct DiscRipResult {
     // spill that fails only costs speed).
     uint64_t spilledBytes = 0;
     std::string spillError;
-    // With callerPlacesFiles: each track's finished file, in request order (null where none).
-    std::vector<std::shared_ptr<OutputFile>> files;
+    // With callerPlacesFiles: each track's finished files (its path's first, then alsoEncode's), in
+    // request order (empty where none).
+    std::vector<std::vector<std::shared_ptr<OutputFile>>> files;
     uint64_t unreadableSectors() const;
 };
 
 // The outcome as a hook that changes the file (tags) sees it: its path where the file is now.
 TrackOutcome atWorkingPath(TrackOutcome outcome, const OutputFile& file);
+// The same for any of the track's files (the one of its own path, or one of another format).
+TrackOutcome atFile(TrackOutcome outcome, const OutputFile& file);
+
+// The files a track of the request writes: `path` itself, then for each of alsoEncode the same path with
+// that format's extension in place of its own.
+std::vector<std::filesystem::path> outputPaths(
+    const DiscRipRequest& request, const std::filesystem::path& path);
+// Empty when the request's further formats can be written beside its own, else why not (none beside no
+// files; two formats of one extension would write one path twice).
+std::string checkFormats(const EncodeSettings& encode, const std::vector<EncodeSettings>& alsoEncode);
 
 class DiscRipJob {
 public:

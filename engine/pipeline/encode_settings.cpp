@@ -1,5 +1,6 @@
 #include "pipeline/encode_settings.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace vlr {
@@ -108,6 +109,25 @@ bool setQuality(EncodeSettings& settings, int value)
     if (!checkSettings(changed).empty())
         return false;
     settings = changed;
+    return true;
+}
+
+bool writesMp3(const EncodeSettings& settings, const std::vector<EncodeSettings>& also)
+{
+    const auto mp3 = [](const EncodeSettings& s) {
+        return s.format == OutputFormat::Mp3Cbr || s.format == OutputFormat::Mp3Vbr;
+    };
+    return mp3(settings) || std::any_of(also.begin(), also.end(), mp3);
+}
+
+bool settingsFromCode(int code, int quality, EncodeSettings& settings)
+{
+    EncodeSettings chosen;
+    if (!outputFormatFromCode(code, false, chosen.format))
+        return false;
+    if (quality >= 0 && !setQuality(chosen, quality))
+        return false;
+    settings = chosen;
     return true;
 }
 

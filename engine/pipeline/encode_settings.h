@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vlr {
 
@@ -26,6 +27,12 @@ bool outputFormatFromCode(int code, bool allowNone, OutputFormat& format);
 // FLAC level, Opus bit rate, Vorbis quality, WavPack level); false when the format has no quality or the
 // value is out of range (settings unchanged).
 bool setQuality(EncodeSettings& settings, int value);
+// The settings of the code's format (never none) with its quality set as setQuality does; a negative
+// quality keeps the format's default. False for a code that names no format or a quality out of range.
+bool settingsFromCode(int code, int quality, EncodeSettings& settings);
+
+// Whether MP3 (CBR or VBR) is among the formats.
+bool writesMp3(const EncodeSettings& settings, const std::vector<EncodeSettings>& also);
 
 // ".wav", ".mp3", ".flac", ".opus", ".ogg" or ".wv".
 const char* fileExtension(OutputFormat format);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 struct VlrDiscRip {
     vlr::DiscRipRequest request;
@@ -69,6 +70,21 @@ VLR_API int32_t VLRCALL VLRDLL_DiscRip_SetQuality(VlrDiscRip* rip, int32_t value
     });
 }
 
+VLR_API int32_t VLRCALL VLRDLL_DiscRip_AddFormat(VlrDiscRip* rip, int32_t format, int32_t quality)
+{
+    return vlr::guarded(0, [&] {
+        vlr::EncodeSettings also;
+        if (!rip || !vlr::settingsFromCode(format, quality, also))
+            return 0;
+        std::vector<vlr::EncodeSettings> formats = rip->request.alsoEncode;
+        formats.push_back(also);
+        if (!vlr::checkFormats(rip->request.encode, formats).empty())
+            return 0;
+        rip->request.alsoEncode = std::move(formats);
+        return 1;
+    });
+}
+
 VLR_API void VLRCALL VLRDLL_DiscRip_SetJobs(VlrDiscRip* rip, uint32_t jobs)
 {
     if (rip)
@@ -106,8 +122,7 @@ VLR_API int32_t VLRCALL VLRDLL_DiscRip_Run(
         if (!rip)
             return VLR_RIP_FAILED;
         vlr::DiscRipRequest request = rip->request;
-        const vlr::OutputFormat format = request.encode.format;
-        if (format == vlr::OutputFormat::Mp3Cbr || format == vlr::OutputFormat::Mp3Vbr)
+        if (vlr::writesMp3(request.encode, request.alsoEncode))
             vlr::LoadLameEncoder(); // its banner, once per process, as every rip to MP3 shows it
         if (progress)
             request.progress = [=](const vlr::RipProgress& p) {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct VlrVerifiedRip {
     vlr::verify::VerifiedRipRequest request;
@@ -192,6 +193,21 @@ VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_SetQuality(VlrVerifiedRip* rip, int32
         if (!rip)
             return 0;
         return vlr::setQuality(rip->request.rip.encode, value) ? 1 : 0;
+    });
+}
+
+VLR_API int32_t VLRCALL VLRDLL_VerifiedRip_AddFormat(VlrVerifiedRip* rip, int32_t format, int32_t quality)
+{
+    return vlr::guarded(0, [&] {
+        vlr::EncodeSettings also;
+        if (!rip || !vlr::settingsFromCode(format, quality, also))
+            return 0;
+        std::vector<vlr::EncodeSettings> formats = rip->request.rip.alsoEncode;
+        formats.push_back(also);
+        if (!vlr::checkFormats(rip->request.rip.encode, formats).empty())
+            return 0;
+        rip->request.rip.alsoEncode = std::move(formats);
+        return 1;
     });
 }
 

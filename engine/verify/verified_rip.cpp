@@ -263,14 +263,15 @@ VerifiedRipResult VerifiedRip::run()
     ChecksumObserver observer(run.disc);
 
     std::map<uint32_t, TrackOutcome> outcomes;
-    std::map<uint32_t, std::shared_ptr<OutputFile>> files; // finished, under their partial names
+    // Each track's finished files (one per format), under their partial names.
+    std::map<uint32_t, std::vector<std::shared_ptr<OutputFile>>> files;
     auto keep = [&](DiscRipResult& r) {
         for (size_t i = 0; i < r.tracks.size(); ++i) {
             const TrackOutcome& o = r.tracks[i];
             if (o.status != TrackStatus::Pending)
                 outcomes[o.track] = o;
-            if (i < r.files.size() && r.files[i])
-                files[o.track] = std::move(r.files[i]); // held here alone, so it can give way
+            if (i < r.files.size() && !r.files[i].empty())
+                files[o.track] = std::move(r.files[i]); // held here alone, so they can give way
         }
         result.albumGain = r.albumGain;
     };
@@ -375,13 +376,20 @@ VerifiedRipResult VerifiedRip::run()
             if (o == outcomes.end() || o->second.status != TrackStatus::Done || f == files.end())
                 continue;
             std::string error;
-            if (request_.rip.fileComplete(atWorkingPath(o->second, *f->second), result.albumGain, error))
+            const OutputFile* refused = nullptr;
+            for (const auto& file : f->second)
+                if (!request_.rip.fileComplete(atFile(o->second, *file), result.albumGain, error)) {
+                    refused = file.get();
+                    break;
+                }
+            if (!refused)
                 continue;
-            files.erase(f); // its partial goes; an earlier file of that name stays
+            const std::string shown = refused->path().string();
+            files.erase(f); // the track's partials go; earlier files of those names stay
             o->second.status = TrackStatus::Failed;
             o->second.error = error;
             if (result.status != RunStatus::Failed)
-                result.error = o->second.path.string() + ": " + error;
+                result.error = shown + ": " + error;
             result.status = RunStatus::Failed;
             if (!keepGoing)
                 break;
@@ -390,18 +398,21 @@ VerifiedRipResult VerifiedRip::run()
 
     // Then each takes its final name: a complete one replaces an earlier file (with overwrite), a stopped
     // one only takes a name that is free.
-    for (auto& [track, file] : files) {
+    for (auto& [track, trackFiles] : files) {
         auto o = outcomes.find(track);
         if (o == outcomes.end())
             continue;
         const bool done = o->second.status == TrackStatus::Done;
-        if (file->commit(done) || !done)
-            continue;
-        o->second.status = TrackStatus::Failed;
-        o->second.error = o->second.path.string() + ": " + file->reason();
-        if (result.status != RunStatus::Failed)
-            result.error = o->second.error;
-        result.status = RunStatus::Failed;
+        for (const auto& file : trackFiles) {
+            if (file->commit(done) || !done)
+                continue;
+            o->second.status = TrackStatus::Failed;
+            o->second.error = file->path().string() + ": " + file->reason();
+            if (result.status != RunStatus::Failed)
+                result.error = o->second.error;
+            result.status = RunStatus::Failed;
+            break; // the track's later files go with the rest below
+        }
     }
     files.clear(); // what was not placed goes
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -23,6 +24,7 @@ using namespace vlr;
 using pipelinetest::PipelineTest;
 using testsupport::readFile;
 using testsupport::run;
+namespace fs = std::filesystem;
 
 TEST_F(PipelineTest, FlacDecodesToTheDiscsBytesAtEveryLevel)
 {
@@ -103,6 +105,105 @@ TEST_F(PipelineTest, WavPackDecodesToTheDiscsBytesAtEveryLevelAndOnceTagged)
         }
 >>>>>>> 8aa1524 (WavPack: rips, verified rips and batch conversions write it (lossless, .wv, levels 0-3), tagged with APEv2 through TagLib (the fields FLAC has, the cover, ReplayGain); --format/--to wavpack with --wavpack-level; not in the Windows build)
     }
+}
+
+// Several formats from one read: the reader hands each sector over once, every track is written in every
+// format (each file decoding to the disc's bytes), and the hooks see every file, also when the files wait
+// for the album's ReplayGain.
+TEST_F(PipelineTest, SeveralFormatsComeFromOneRead)
+{
+    VELLORA_LINUX_ONLY("the reference decodes run the flac and wvunpack programs");
+    for (const bool replayGain : { false, true }) {
+        SCOPED_TRACE(replayGain);
+        DiscRipRequest r = request(OutputFormat::Flac, 2, { 1, 2, 4 });
+        EncodeSettings wavpack, wav;
+        wavpack.format = OutputFormat::WavPack;
+        wav.format = OutputFormat::Wav;
+        r.alsoEncode = { wavpack, wav };
+        r.overwrite = true;
+        r.replayGain = r.replayGainTags = replayGain;
+        pipelinetest::CountingObserver observer;
+        r.observer = &observer;
+        std::mutex mutex;
+        std::vector<std::string> hooked;
+        r.fileComplete = [&](const TrackOutcome& t, const std::optional<Loudness>&, std::string& error) {
+            {
+                std::lock_guard lock(mutex);
+                hooked.push_back(fs::path(t.path).extension().string());
+            }
+            TagSet tags;
+            tags.title = "Song " + std::to_string(t.track);
+            return writeTags(t.path, tags, {}, error);
+        };
+        const DiscRipResult result = DiscRipJob(r).run();
+        ASSERT_EQ(RunStatus::Done, result.status) << result.error;
+        uint64_t discBytes = 0;
+        for (uint32_t t : { 1u, 2u, 4u }) {
+            SCOPED_TRACE(t);
+            const std::vector<uint8_t> pcm = riptest::trackBytes(disc, static_cast<int>(t));
+            discBytes += pcm.size();
+            const std::string raw = dir.file("t.raw");
+            ASSERT_EQ(0,
+                run("flac --silent -d -f --force-raw-format --endian=little --sign=signed -o '" + raw + "' '"
+                    + out(t, ".flac") + "'"));
+            EXPECT_EQ(pcm, readFile(raw));
+            ASSERT_EQ(0, run("wvunpack -q -y -r '" + out(t, ".wv") + "' -o '" + raw + "'"));
+            EXPECT_EQ(pcm, readFile(raw));
+            for (const char* extension : { ".flac", ".wv", ".wav" }) {
+                TagSet tags;
+                std::string error;
+                ASSERT_TRUE(readTags(out(t, extension), tags, error)) << error;
+                EXPECT_EQ("Song " + std::to_string(t), tags.title) << extension;
+                EXPECT_EQ(replayGain, tags.trackGain.has_value()) << extension;
+            }
+        }
+        EXPECT_EQ(discBytes, observer.bytes) << "every sector was read once";
+        std::sort(hooked.begin(), hooked.end());
+        EXPECT_EQ(std::vector<std::string>(
+                      { ".flac", ".flac", ".flac", ".wav", ".wav", ".wav", ".wv", ".wv", ".wv" }),
+            hooked);
+    }
+}
+
+// What several formats cannot do: two of one extension, further formats without files; a file of another
+// format that may not be replaced fails its track and leaves no file of it in any format.
+TEST_F(PipelineTest, SeveralFormatsRefuseWhatTheyCannotWrite)
+{
+    EncodeSettings flac, none;
+    flac.format = OutputFormat::Flac;
+    none.format = OutputFormat::None;
+    struct Case {
+        OutputFormat format;
+        std::vector<EncodeSettings> also;
+        const char* error;
+    } const cases[] = {
+        { OutputFormat::Flac, { flac }, "two of the formats would write .flac files" },
+        { OutputFormat::Wav, { flac, flac }, "two of the formats would write .flac files" },
+        { OutputFormat::None, { flac }, "no further formats where no file is written" },
+        { OutputFormat::Wav, { none }, "a further format must write files" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        DiscRipRequest r = request(c.format, 2, { 1 });
+        r.alsoEncode = c.also;
+        const DiscRipResult result = DiscRipJob(r).run();
+        EXPECT_EQ(RunStatus::Failed, result.status);
+        EXPECT_EQ(c.error, result.error);
+        EXPECT_FALSE(fs::exists(out(1, ".flac")));
+    }
+
+    testsupport::writeFile(out(4, ".flac"), "an earlier file");
+    DiscRipRequest r = request(OutputFormat::Wav, 1, { 1, 4 });
+    r.alsoEncode = { flac };
+    const DiscRipResult result = DiscRipJob(r).run();
+    EXPECT_EQ(RunStatus::Failed, result.status);
+    EXPECT_NE(std::string::npos, result.error.find(out(4, ".flac"))) << result.error;
+    EXPECT_EQ(TrackStatus::Failed, result.tracks[1].status);
+    EXPECT_FALSE(fs::exists(out(4, ".wav"))) << "the track failed in every format";
+    EXPECT_EQ(
+        std::vector<uint8_t>({ 'a', 'n', ' ', 'e', 'a', 'r', 'l', 'i', 'e', 'r', ' ', 'f', 'i', 'l', 'e' }),
+        readFile(out(4, ".flac")));
+    EXPECT_TRUE(fs::exists(out(1, ".wav")) && fs::exists(out(1, ".flac"))) << "the track before it is whole";
 }
 
 TEST_F(PipelineTest, CbrMp3IsWhatTheLameProgramWrites)

@@ -101,6 +101,50 @@ TEST_F(CliRip, RipsVerifiedByDefaultWithALogAndNoEncoderBanner)
     EXPECT_EQ(44 + 40 * 2352u, fs::file_size(folder + "/Track 02.wav"));
 }
 
+// --format with several formats: one read (a line per track, each checked once), every track in every
+// format decoding to the disc's bytes, one log and a cue sheet naming the first format's files; the plain
+// rip (ReplayGain) writes every format too.
+TEST_F(CliRip, SeveralFormatsFromOneRead)
+{
+    ScopedEnv drives("VELLORA_DRIVES", "D=" + disc.cue);
+    const std::string folder = dir.file("music");
+    ASSERT_EQ(0, rip("D 2,4 --format flac,wavpack,mp3 --vbr 4 --mode burst --out '" + folder + "'")) << err;
+    EXPECT_EQ(2u, count(out, "not checked, copy CRC")) << out;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::vector<std::string>({ "Track 02.flac", "Track 02.mp3", "Track 02.wv", "Track 04.flac",
+                  "Track 04.mp3", "Track 04.wv", "rip.cue", "rip.log" }),
+        names);
+    const std::string raw = dir.file("t.raw");
+    for (const char* track : { "02", "04" }) {
+        SCOPED_TRACE(track);
+        const std::vector<uint8_t> pcm = riptest::trackBytes(disc, std::atoi(track));
+        const std::string name = folder + "/Track " + track;
+        ASSERT_EQ(0,
+            testsupport::run("flac --silent -d -f --force-raw-format --endian=little --sign=signed -o '" + raw
+                + "' '" + name + ".flac'"));
+        EXPECT_EQ(pcm, readFile(raw));
+        ASSERT_EQ(0, testsupport::run("wvunpack -q -y -r '" + name + ".wv' -o '" + raw + "'"));
+        EXPECT_EQ(pcm, readFile(raw));
+    }
+    const auto cue = readFile(folder + "/rip.cue");
+    const std::string cueText(cue.begin(), cue.end());
+    EXPECT_NE(std::string::npos, cueText.find("Track 02.flac")) << cueText;
+    EXPECT_EQ(std::string::npos, cueText.find(".wv")) << cueText;
+
+    const std::string gained = dir.file("gained");
+    ASSERT_EQ(0, rip("D 2,4 --format wav,wavpack --replaygain --out '" + gained + "'")) << err;
+    for (const char* name : { "/Track 02.wav", "/Track 02.wv", "/Track 04.wav", "/Track 04.wv" })
+        EXPECT_TRUE(fs::exists(gained + name)) << name;
+    // A file of any of the formats that is there already refuses the track, as one of its own format does.
+    fs::remove(gained + "/Track 02.wav");
+    EXPECT_EQ(1, rip("D 2 --format wav,wavpack --out '" + gained + "'"));
+    EXPECT_NE(std::string::npos, err.find("Track 02.wv")) << err;
+    EXPECT_FALSE(fs::exists(gained + "/Track 02.wav"));
+}
+
 TEST_F(CliRip, TitlesFromTheLocalStoreNameTheFilesSafely)
 {
     const discgen::Image titled = discgen::writeImage(dir.file("titled"), "titled",
@@ -148,6 +192,9 @@ TEST_F(CliRip, BadRequestsRipNothing)
     const Case cases[] = {
         { "", 2, "usage:" },
         { "D 1 --format ogg" + folder, 2, "--format ogg: takes wav, mp3, flac, opus, vorbis or wavpack" },
+        { "D 1 --format flac,ogg" + folder, 2, "--format flac,ogg: takes wav, mp3, flac" },
+        { "D 1 --format flac,opus,flac" + folder, 2, "--format flac,opus,flac: names flac twice" },
+        { "D 1 --format wav,opus --flac-level 5" + folder, 2, "--flac-level is for --format flac" },
         { "D 1 --format wav", 2, "--out is missing" },
         { "D 1 --out x", 2, "--format is missing" },
         { "D 1 --format mp3 --bitrate 100" + folder, 2, "--bitrate 100: takes 32," },
