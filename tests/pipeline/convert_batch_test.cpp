@@ -26,7 +26,8 @@ TEST_F(PipelineTest, BatchConvertsFlacToEveryFormatAndCarriesTheTags)
     };
     ASSERT_EQ(RunStatus::Done, DiscRipJob(rip).run().status);
 
-    for (OutputFormat format : { OutputFormat::Wav, OutputFormat::Mp3Vbr, OutputFormat::Flac }) {
+    for (OutputFormat format :
+        { OutputFormat::Wav, OutputFormat::Mp3Vbr, OutputFormat::Flac, OutputFormat::WavPack }) {
         SCOPED_TRACE(static_cast<int>(format));
         const std::filesystem::path folder = dir.path() / ("to" + std::to_string(static_cast<int>(format)));
         std::filesystem::create_directories(folder);
@@ -52,6 +53,10 @@ TEST_F(PipelineTest, BatchConvertsFlacToEveryFormatAndCarriesTheTags)
                 ASSERT_GE(bytes.size(), 44 + pcm.size());
                 // The audio is the disc's, bit for bit; the tags follow it.
                 EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), bytes.begin() + 44));
+            } else if (format == OutputFormat::WavPack) {
+                const std::string raw = dir.file("x.raw");
+                ASSERT_EQ(0, testsupport::run("wvunpack -q -y -r '" + path + "' -o '" + raw + "'"));
+                EXPECT_EQ(pcm, readFile(raw));
             } else {
                 const std::string raw = dir.file("x.raw");
                 ASSERT_EQ(0,
