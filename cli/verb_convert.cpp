@@ -88,8 +88,6 @@ bool parseRequest(int argc, char** argv, Request& r, std::vector<std::string>& t
         && (asked("wavpack") || r.wavpackLevel < 0);
 }
 
-} // namespace
-
 int convertTo(const Request& request);
 
 } // namespace

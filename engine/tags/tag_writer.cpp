@@ -188,11 +188,18 @@ template<class OggFile> bool writeOgg(TagLib::IOStream& stream, const TagSet& t,
     return file.save();
 }
 
+// TagLib takes any file for WavPack that has no tag it cannot read: only one whose first block tells its
+// sample rate is.
+bool isWavPack(TagLib::WavPack::File& file)
+{
+    return file.isValid() && file.audioProperties() && file.audioProperties()->sampleRate() > 0;
+}
+
 // WavPack: an APEv2 tag at the end, the only tag kept (an ID3v1 one is dropped).
 bool writeWavPack(TagLib::IOStream& stream, const TagSet& t, const TagOptions& options)
 {
-    TagLib::WavPack::File file(&stream, false);
-    if (!file.isValid())
+    TagLib::WavPack::File file(&stream, true);
+    if (!isWavPack(file))
         return false;
     fillApe(*file.APETag(true), t, options);
     file.strip(TagLib::WavPack::File::ID3v1);
@@ -339,8 +346,8 @@ bool readTags(const std::filesystem::path& path, TagSet& tags, std::string& erro
         if (valid)
             readXiph(*file.tag(), tags);
     } else if (format == Format::WavPack) {
-        TagLib::WavPack::File file(stream.get(), false);
-        valid = file.isValid();
+        TagLib::WavPack::File file(stream.get(), true);
+        valid = isWavPack(file);
         if (valid && file.hasAPETag())
             readApe(*file.APETag(), tags);
     } else {
