@@ -10,8 +10,9 @@
 namespace vlr {
 
 // Replaces the file's tags by `tags` (MP3: ID3v2 only, plus ID3v1 when asked; WAV: RIFF INFO and an id3
-// chunk; FLAC, Opus, Ogg Vorbis: Vorbis comments and a front-cover picture; WavPack: an APEv2 tag). The audio data is left as it is. Refuses
-// symbolic links and anything but a regular file. False with the reason in `error`.
+// chunk; FLAC, Opus, Ogg Vorbis: Vorbis comments and a front-cover picture; WavPack: an APEv2 tag). The audio
+// data is left as it is. Refuses symbolic links and anything but a regular file. False with the reason in
+// `error`.
 bool writeTags(
     const std::filesystem::path& file, const TagSet& tags, const TagOptions& options, std::string& error);
 
