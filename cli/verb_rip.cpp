@@ -137,12 +137,13 @@ int ripTracks(const cli::RipRequest& request, const std::vector<uint32_t>& track
     const std::unique_ptr<VlrDiscRip, void (*)(VlrDiscRip*)> rip(
         VLRDLL_DiscRip_Create(request.drive, request.format), [](VlrDiscRip* r) { VLRDLL_DiscRip_Free(r); });
     const int quality = qualityOf(request, request.format);
-    bool refused = !rip
+    bool settingsRefused = !rip
         || (request.format != VLR_DISC_FORMAT_WAV && quality >= 0
             && !VLRDLL_DiscRip_SetQuality(rip.get(), quality));
     for (int32_t format : request.alsoFormats)
-        refused = refused || !VLRDLL_DiscRip_AddFormat(rip.get(), format, qualityOf(request, format));
-    if (refused) {
+        settingsRefused
+            = settingsRefused || !VLRDLL_DiscRip_AddFormat(rip.get(), format, qualityOf(request, format));
+    if (settingsRefused) {
         std::fprintf(stderr, "vellora-cli: the engine refused the format settings\n");
         return 1;
     }

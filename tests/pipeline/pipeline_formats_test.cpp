@@ -1,11 +1,6 @@
-<<<<<<< HEAD
 // What the pipeline's encoders write: FLAC that decodes to the disc's bytes with the flac program's seek
-// table, MP3 identical to the lame program's, VBR and Ogg that decode to the exact sample count, ReplayGain
-// that agrees with loudgain.
-=======
-// What the pipeline's encoders write: FLAC and WavPack that decode to the disc's bytes, MP3 identical to the
-// lame program's, VBR and Ogg that decode to the exact sample count, ReplayGain that agrees with loudgain.
->>>>>>> 8aa1524 (WavPack: rips, verified rips and batch conversions write it (lossless, .wv, levels 0-3), tagged with APEv2 through TagLib (the fields FLAC has, the cover, ReplayGain); --format/--to wavpack with --wavpack-level; not in the Windows build)
+// table, WavPack that decodes to them too, MP3 identical to the lame program's, VBR and Ogg that decode to
+// the exact sample count, ReplayGain that agrees with loudgain.
 #include "audio_files.h"
 #include "pipeline_fixture.h"
 #include "tags/tag_writer.h"
@@ -47,7 +42,6 @@ TEST_F(PipelineTest, FlacDecodesToTheDiscsBytesAtEveryLevel)
     }
 }
 
-<<<<<<< HEAD
 // Players seek in a FLAC file by its seek table: the same points the flac program writes by default (one
 // every 10 seconds, filled in with the frames' places), for a track shorter than 10 s and a longer one.
 TEST_F(PipelineTest, FlacHasTheSeekTableTheFlacProgramWrites)
@@ -71,7 +65,9 @@ TEST_F(PipelineTest, FlacHasTheSeekTableTheFlacProgramWrites)
         const std::string expected = points(flac);
         EXPECT_EQ(t == 4 ? 2 : 1, std::count(expected.begin(), expected.end(), '\n')) << expected;
         EXPECT_EQ(expected, points(out(t, ".flac")));
-=======
+    }
+}
+
 // WavPack as the wavpack tools decode it: the disc's bytes at every level, also once the rip has tagged
 // each file (as the command line does) and the tags read back.
 TEST_F(PipelineTest, WavPackDecodesToTheDiscsBytesAtEveryLevelAndOnceTagged)
@@ -103,7 +99,6 @@ TEST_F(PipelineTest, WavPackDecodesToTheDiscsBytesAtEveryLevelAndOnceTagged)
             EXPECT_EQ(static_cast<int>(t), tags.trackNumber);
             EXPECT_EQ(4, tags.trackTotal);
         }
->>>>>>> 8aa1524 (WavPack: rips, verified rips and batch conversions write it (lossless, .wv, levels 0-3), tagged with APEv2 through TagLib (the fields FLAC has, the cover, ReplayGain); --format/--to wavpack with --wavpack-level; not in the Windows build)
     }
 }
 
