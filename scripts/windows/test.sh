@@ -24,6 +24,10 @@ fi
 if wineserver -p 2>/dev/null; then
   trap 'wineserver -k 2>/dev/null || true' EXIT
 fi
+# The first program of a Wine session starts Wine's own background processes, which inherit its output: run
+# under ctest, that is ctest's pipe, which then never ends, so the first test (test_common in every measured
+# run) "hung" after passing until its time-out. A first program of our own, its output nowhere, starts them.
+timeout 60 "$root/scripts/windows/wine-run.sh" cmd /c exit >/dev/null 2>&1 </dev/null || true
 start=$SECONDS
 # Now and then a test program under Wine prints GoogleTest's PASSED summary and then does not exit (seen in
 # about one run of forty, in programs with and without threads of ours): such a timeout is run once more.
