@@ -13,8 +13,7 @@ linux=${2:-$root/build}
 export WINEDEBUG=-all
 export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/vellora/wine64}
 mkdir -p "$(dirname "$WINEPREFIX")"
-# A new prefix is made before any test starts, and alone: on a new machine the first programs ran while
-# Wine was still making it, and one of them (test_common, twice) never exited after passing.
+# A new prefix is made before any test starts, and alone, so no test pays for making it.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$root/scripts/windows/wine-run.sh" wineboot --init >/dev/null 2>&1 || true
   wineserver -w 2>/dev/null || true
