@@ -89,14 +89,7 @@ void readApe(const TagLib::APE::Tag& tag, TagSet& t)
         t.year = v;
     tagtext::parsePair(value("Track"), t.trackNumber, t.trackTotal);
     tagtext::parsePair(value("Disc"), t.discNumber, t.discTotal);
-    const auto gain = [&](const char* gainKey, const char* peakKey) -> std::optional<ReplayGain> {
-        const auto g = tagtext::parseNumber(value(gainKey)), p = tagtext::parseNumber(value(peakKey));
-        return g && p ? std::optional(ReplayGain { *g, *p }) : std::nullopt;
-    };
-    if (auto g = gain("REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK"))
-        t.trackGain = g;
-    if (auto g = gain("REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK"))
-        t.albumGain = g;
+    tagtext::readGains(value, t);
     if (const TagLib::APE::Item* cover = item(kCoverKey);
         cover && cover->type() == TagLib::APE::Item::Binary) {
         const TagLib::ByteVector data = cover->binaryData();

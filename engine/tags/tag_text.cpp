@@ -163,6 +163,18 @@ std::optional<double> parseNumber(std::string_view text)
     return value;
 }
 
+void readGains(const std::function<std::string(const char*)>& value, TagSet& t)
+{
+    const auto gain = [&](const char* gainKey, const char* peakKey) -> std::optional<ReplayGain> {
+        const auto g = parseNumber(value(gainKey)), p = parseNumber(value(peakKey));
+        return g && p ? std::optional(ReplayGain { *g, *p }) : std::nullopt;
+    };
+    if (auto g = gain("REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK"))
+        t.trackGain = g;
+    if (auto g = gain("REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK"))
+        t.albumGain = g;
+}
+
 void parsePair(std::string_view text, int& number, int& total)
 {
     const auto read = [](std::string_view t) {

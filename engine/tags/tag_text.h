@@ -4,6 +4,7 @@
 
 #include "tags/tag_set.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ std::string gainText(double db);
 std::string peakText(double peak);
 // Parses those texts ("dB" optional, leading '+' allowed); nullopt when it is no number.
 std::optional<double> parseNumber(std::string_view text);
+// REPLAYGAIN_TRACK_GAIN/_PEAK and REPLAYGAIN_ALBUM_GAIN/_PEAK, as the formats with text fields keep them,
+// read into t through value(key); a pair with either half missing or unreadable is left out.
+void readGains(const std::function<std::string(const char*)>& value, TagSet& t);
 
 // "3" or "3/12" -> 3 and 12 (0 when absent or unreadable).
 void parsePair(std::string_view text, int& number, int& total);

@@ -103,14 +103,7 @@ void readFields(TagLib::Ogg::XiphComment& comment, TagSet& t)
             tagtext::parsePair(v, t.*n.field, ignored); // "3/12" in TRACKNUMBER is common too
     if (std::string v = tagtext::date(value("DATE")); !v.empty())
         t.year = v;
-    const auto gain = [&](const char* gainKey, const char* peakKey) -> std::optional<ReplayGain> {
-        const auto g = tagtext::parseNumber(value(gainKey)), p = tagtext::parseNumber(value(peakKey));
-        return g && p ? std::optional(ReplayGain { *g, *p }) : std::nullopt;
-    };
-    if (auto g = gain("REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK"))
-        t.trackGain = g;
-    if (auto g = gain("REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK"))
-        t.albumGain = g;
+    tagtext::readGains(value, t);
 }
 
 void readCover(const TagLib::List<TagLib::FLAC::Picture*>& pictures, TagSet& t)
